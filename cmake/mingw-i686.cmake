@@ -1,0 +1,16 @@
+# Debian's 32-bit MinGW cross compiler; the -posix flavour is needed by
+# GoogleTest (std::mutex). Tests run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+find_program(WINE_EXE wine)
+if(WINE_EXE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXE})
+endif()
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -1,0 +1,32 @@
+// An INI reader with the rules of the Windows profile functions, for
+// platforms that have none.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace platform {
+
+// Longest value handed out; a longer one is cut.
+constexpr size_t kProfileValueMax = 2047;
+
+class IniData {
+ public:
+  // Lines end at LF (a CR before it is dropped). Leading blanks and tabs of
+  // a line are skipped; ";" starts a comment line; "[name]" a section; a
+  // line with "=" a key. Names match regardless of ASCII case; the first of
+  // duplicate sections, and of duplicate keys in a section, wins. A value
+  // is trimmed of blanks and tabs, loses one enclosing pair of double or
+  // single quotes, ends at a NUL byte, and is cut to kProfileValueMax.
+  explicit IniData(std::string_view content);
+
+  std::optional<std::string> Find(std::string_view section,
+                                  std::string_view key) const;
+
+ private:
+  std::unordered_map<std::string, std::string> values_;
+};
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "platform/ini_parser.h"
+#include "platform/platform.h"
+#include "platform/wildcard.h"
+
+namespace platform {
+namespace {
+
+// Splits at the last "/": ("dir/", "name"); ("", name) without one.
+std::pair<std::string, std::string> SplitDir(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Reads exactly `size` bytes and checks that nothing follows.
+bool ReadWhole(int fd, std::string& out, size_t size) {
+  out.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t r = ::read(fd, &out[got], size - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  char extra;
+  ssize_t r;
+  do {
+    r = ::read(fd, &extra, 1);
+  } while (r < 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// The file a save must replace: `path` itself, or the end of its symlink
+// chain. Nothing for a dangling or looping link.
+std::optional<std::string> ResolveSaveTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT && hops == 0) return target;  // a new file
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) return target;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t len = ::readlink(target.c_str(), &link[0], link.size());
+    if (len < 0 || static_cast<size_t>(len) >= link.size()) return std::nullopt;
+    link.resize(static_cast<size_t>(len));
+    if (link[0] != '/') link = SplitDir(target).first + link;
+    target = link;
+  }
+  return std::nullopt;
+}
+
+class PosixProfile : public Profile {
+ public:
+  explicit PosixProfile(std::optional<std::string> content)
+      : data_(content ? *content : std::string_view()) {}
+  std::optional<std::string> Read(const std::string& section,
+                                  const std::string& key) override {
+    return data_.Find(section, key);
+  }
+
+ private:
+  IniData data_;
+};
+
+}  // namespace
+
+PathStyle NativePathStyle() { return PathStyle{false}; }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  args.push_back(ProgramPath());
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+std::string ProgramPath() {
+  std::string buf(PATH_MAX, '\0');
+  const ssize_t len = ::readlink("/proc/self/exe", &buf[0], buf.size() - 1);
+  if (len <= 0) return std::string();
+  buf.resize(static_cast<size_t>(len));
+  return buf;
+}
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  const auto [dir, name_pattern] = SplitDir(pattern);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return names;
+  const bool dot_pattern = !name_pattern.empty() && name_pattern[0] == '.';
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name[0] == '.' && !dot_pattern) continue;
+    if (!WildcardMatch(name_pattern, name)) continue;
+    struct stat st;
+    if (::stat((dir + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    names.emplace_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+bool OutputExists(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (::stat(path.c_str(), &st) != 0) return true;  // dangling symlink
+  return !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> LoadFile(const std::string& path) {
+  // O_NONBLOCK so that a FIFO never blocks the open; it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> result;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    try {
+      std::string content;
+      if (ReadWhole(fd, content, static_cast<size_t>(st.st_size)))
+        result = std::move(content);
+    } catch (const std::bad_alloc&) {
+      // too large for memory: a load failure like any other
+    } catch (const std::length_error&) {
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
+  const std::optional<std::string> target = ResolveSaveTarget(path);
+  if (!target) return false;
+  struct stat old_st;
+  const bool replacing = ::stat(target->c_str(), &old_st) == 0;
+  if (replacing) {
+    if (!S_ISREG(old_st.st_mode)) return false;
+    if (::access(target->c_str(), W_OK) != 0) return false;
+  }
+  const auto [dir, name] = SplitDir(*target);
+  std::string temp = dir + "." + name + ".XXXXXX";
+  if (temp.size() - dir.size() > NAME_MAX) temp = dir + ".textswap.XXXXXX";
+  const int fd = ::mkstemp(&temp[0]);
+  if (fd < 0) return false;
+
+  bool ok = WriteAll(fd, bytes);
+  if (ok) {
+    mode_t mode;
+    if (replacing) {
+      mode = old_st.st_mode & 07777;
+      // Keep the owner where we may (as root); a failure keeps ours.
+      if (::fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {
+      }
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ok = ::fchmod(fd, mode) == 0;
+  }
+  // A replaced file must reach the disk before the rename, or a power loss
+  // could leave an empty file where the old one was.
+  if (ok && replacing) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temp.c_str(), target->c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+std::unique_ptr<Profile> OpenProfile(const std::string& path) {
+  return std::make_unique<PosixProfile>(LoadFile(path));
+}
+
+void UpperCaseInPlace(char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 'a' - 'A';
+  }
+}
+
+LeadByteSet ReadLeadBytes() { return LeadByteSet{}; }
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "test_support/scripted_console.h"
+
+namespace test_support {
+
+ScriptedConsole::ScriptedConsole(std::vector<std::string> answers)
+    : answers_(answers.begin(), answers.end()) {}
+
+void ScriptedConsole::Write(std::string_view text) { output_.append(text); }
+
+std::optional<std::string> ScriptedConsole::ReadLine() {
+  ++reads_;
+  if (answers_.empty()) return std::nullopt;
+  std::string answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
+}
+
+void ScriptedConsole::WaitForEnter() { ++waits_; }
+
+}  // namespace test_support
