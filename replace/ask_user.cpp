@@ -1,0 +1,13 @@
+#include "replace/ask_user.h"
+
+namespace textswap {
+
+std::string AskUser(common::Console& console, const CaseMap& case_map,
+                    std::string_view text) {
+  console.Write(text);
+  const std::optional<std::string> line = console.ReadLine();
+  if (!line) return "C";
+  return case_map.Upper(std::string_view(*line).substr(0, 1));
+}
+
+}  // namespace textswap

@@ -1,0 +1,32 @@
+// The entry of textswapc: command line, options, the pattern loop, the
+// summary and the exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "replace/case_map.h"
+
+namespace textswap {
+
+// What the run takes from its surroundings.
+struct Context {
+  common::Console& console;
+  const CaseMap& case_map;
+  platform::LeadByteSet lead_bytes;
+  platform::PathStyle path_style;
+};
+
+// The usage screen, shown when the options file or inpath is missing.
+extern const char kUsageText[];
+
+// Runs textswapc on `args` ([0] the program file's full path) and returns
+// the exit code: 0 when every matched file was written or deliberately left
+// alone, 1 when the run went to its end past files that could not be read
+// or written, 2 after the usage screen or a stopped run. Throws
+// RewriteFailure and std::bad_alloc.
+int RunTextSwap(const std::vector<std::string>& args, Context& context);
+
+}  // namespace textswap

@@ -1,0 +1,50 @@
+// The line replacement engine: one pair of the table applied to one line.
+// Pure: it prints nothing and keeps nothing between calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "replace/case_map.h"
+
+namespace textswap {
+
+// How candidates are found and judged, prepared once per run.
+struct MatchRules {
+  bool ignore_case = false;  // search an upper-cased copy of the line
+  bool words_only = false;   // accept whole words only
+  // Bytes that separate words; see MakeDividerSet.
+  std::array<bool, 256> divider{};
+  // Lead bytes of the ANSI code page; all false in a single-byte one.
+  platform::LeadByteSet lead_bytes{};
+};
+
+// A byte is a divider when it occurs in `dividers` (up to a NUL byte) other
+// than as the second byte of a double-byte character. NUL never is.
+std::array<bool, 256> MakeDividerSet(std::string_view dividers,
+                                     const platform::LeadByteSet& lead_bytes);
+
+// Reused buffer for the upper-cased copy of the line.
+struct EngineScratch {
+  std::string probe;
+};
+
+// Appends `line` to `out` with every accepted occurrence of `search`
+// replaced by `replacement`, and returns how many were replaced.
+// Occurrences are taken leftmost first and never overlap; with
+// rules.ignore_case the search runs over the upper-cased line (`search` is
+// expected upper-cased already) while the text is cut from the line itself.
+// An occurrence starting on the second byte of a double-byte character
+// (judged from the start of the line) is passed over. With rules.words_only
+// a candidate is accepted only when its neighbours in `line` are dividers
+// or the line's ends; after a rejected one the search goes on one byte
+// after its start. An empty `search` replaces nothing.
+std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
+                           std::string_view replacement,
+                           const MatchRules& rules, const CaseMap& case_map,
+                           EngineScratch& scratch, std::string& out);
+
+}  // namespace textswap

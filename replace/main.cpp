@@ -1,0 +1,38 @@
+// textswapc: rewrites text files in bulk by a table of replacements.
+#include <cstdio>
+#include <new>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "replace/case_map.h"
+#include "replace/driver.h"
+#include "replace/process_file.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  try {
+    args = platform::CommandLineArguments(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("textswapc: out of memory while reading the command line\n",
+               stderr);
+    return 1;
+  }
+  try {
+    common::StdConsole console;
+    const platform::LeadByteSet lead_bytes = platform::ReadLeadBytes();
+    const textswap::CaseMap case_map(platform::UpperCaseInPlace, lead_bytes);
+    textswap::Context context{console, case_map, lead_bytes,
+                              platform::NativePathStyle()};
+    const int code = textswap::RunTextSwap(args, context);
+    std::fflush(stdout);
+    return code;
+  } catch (const textswap::RewriteFailure& failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "textswapc: out of memory while rewriting %s\n",
+                 failure.what());
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("textswapc: out of memory\n", stderr);
+  }
+  return 2;
+}

@@ -1,0 +1,27 @@
+// Path handling of the run driver, for either spelling of paths.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace textswap {
+
+// The drive and directory part of `path`. Windows: the first two bytes when
+// the second is ":", then everything up to and including the last "\" or
+// "/", of the path's first 260 bytes. POSIX: up to and including the last
+// "/". Empty when there is none.
+std::string DriveAndDirectory(std::string_view path, platform::PathStyle style);
+
+// `outdir` with the joining separator appended unless it already ends in
+// it (Windows: only "\" counts, so "C:/Tmp/" gets one; POSIX: "/"). An
+// empty outdir gives the root.
+std::string OutputDirectory(std::string_view outdir, platform::PathStyle style);
+
+// Takes the next ";"-separated pattern off the front of `remaining`. A ";"
+// that is the second byte of a double-byte character does not count.
+std::string TakePattern(std::string& remaining,
+                        const platform::LeadByteSet& lead_bytes);
+
+}  // namespace textswap

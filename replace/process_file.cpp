@@ -1,0 +1,135 @@
+#include "replace/process_file.h"
+
+#include <cstdio>
+#include <new>
+
+#include "platform/platform.h"
+#include "replace/ask_user.h"
+#include "replace/line_model.h"
+
+namespace textswap {
+namespace {
+
+constexpr std::string_view kRuler = "--------------------------";  // 26
+
+int OverwriteQuestion(const std::string& output_path, RunState& state,
+                      FileContext& context) {
+  if (!platform::OutputExists(output_path)) return ResultYes;
+  if (state.RewriteAll) return ResultYes;
+  std::string answer = state.Silent ? "N" : "?";
+  const std::string text = "\n File \"" + output_path +
+                           "\" already exists.\n Rewrite it (y-Yes, a-All, "
+                           "n-No, c-Cancel)?\n ";
+  while (answer.size() != 1 || std::string_view("YANC").find(answer) ==
+                                   std::string_view::npos) {
+    answer = AskUser(context.console, context.case_map, text);
+  }
+  if (answer == "Y") return ResultYes;
+  if (answer == "A") {
+    state.RewriteAll = 1;
+    return ResultYes;
+  }
+  if (answer == "C") return ResultCancel;
+  return ResultNo;
+}
+
+int LoadFailureQuestion(const std::string& source_path, RunState& state,
+                        FileContext& context) {
+  if (state.RewriteAll) return ResultNo;
+  const std::string text =
+      " File " + source_path + "\nnot open. Continue (Y/N)?\n ";
+  return AskUser(context.console, context.case_map, text) == "Y" ? ResultYes
+                                                                 : ResultNo;
+}
+
+int SaveFailureQuestion(const std::string& output_path, RunState& state,
+                        FileContext& context) {
+  state.TotalChanges -= state.FileChanges;
+  state.FileChanges = 0;
+  if (state.RewriteAll || state.Silent) return ResultYes;
+  const std::string text =
+      " File " + output_path + "\n not created. Continue (N/Y)?\n ";
+  return AskUser(context.console, context.case_map, text) == "Y" ? ResultYes
+                                                                 : ResultNo;
+}
+
+void PrintReport(const std::string& output_path, const RunState& state,
+                 common::Console& console) {
+  console.Write("\n " + output_path + "\n");
+  console.Write(" " + std::string(kRuler) + "\n");
+  char count[64];
+  std::snprintf(count, sizeof count, "    ^---->  %5lld change(s)\n",
+                static_cast<long long>(state.FileChanges));
+  console.Write(count);
+}
+
+}  // namespace
+
+std::string RewriteText(std::string_view content, const RunState& state,
+                        const CaseMap& case_map, std::int64_t& changes) {
+  std::string out;
+  out.reserve(content.size() + content.size() / 16 + 2);
+  EngineScratch scratch;
+  std::string current, next;
+  const size_t pairs = state.SearchList.size();
+  size_t pos = 0;
+  std::string_view line;
+  while (NextLine(content, pos, line)) {
+    // Each pair works on what the previous one left; the last one writes
+    // straight into the output.
+    std::string_view text = line;
+    for (size_t j = 0; j + 1 < pairs; ++j) {
+      next.clear();
+      changes += ReplaceInLine(text, state.SearchList[j], state.ReplaceList[j],
+                               state.Rules, case_map, scratch, next);
+      current.swap(next);
+      text = current;
+    }
+    if (pairs == 0) {
+      out.append(text);
+    } else {
+      changes += ReplaceInLine(text, state.SearchList[pairs - 1],
+                               state.ReplaceList[pairs - 1], state.Rules,
+                               case_map, scratch, out);
+    }
+    out.append(kLineEnd);
+  }
+  return out;
+}
+
+int ProcessFile(const std::string& source_path, const std::string& output_path,
+                RunState& state, FileContext& context) {
+  std::optional<std::string> content = platform::LoadFile(source_path);
+  if (!content || !IsText(*content)) {
+    const int result = LoadFailureQuestion(source_path, state, context);
+    if (result == ResultYes) ++state.FailedFiles;
+    return result;
+  }
+
+  const int overwrite = OverwriteQuestion(output_path, state, context);
+  if (overwrite == ResultNo) return ResultYes;
+  if (overwrite == ResultCancel) return ResultCancel;
+
+  state.FileChanges = 0;
+  std::string text;
+  try {
+    std::int64_t changes = 0;
+    text = RewriteText(*content, state, context.case_map, changes);
+    state.FileChanges = changes;
+    state.TotalChanges += changes;
+  } catch (const std::bad_alloc&) {
+    throw RewriteFailure(source_path);
+  }
+  content.reset();  // the save needs only the new text
+
+  if (!platform::SaveFileAtomic(output_path, text)) {
+    const int result = SaveFailureQuestion(output_path, state, context);
+    if (result == ResultYes) ++state.FailedFiles;
+    return result;
+  }
+  ++state.FileCount;
+  if (!state.Silent) PrintReport(output_path, state, context.console);
+  return ResultYes;
+}
+
+}  // namespace textswap

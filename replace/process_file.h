@@ -1,0 +1,43 @@
+// One input file turned into one output file, with the console questions.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "common/console.h"
+#include "replace/case_map.h"
+#include "replace/run_state.h"
+
+namespace textswap {
+
+// What ProcessFile needs besides the run state.
+struct FileContext {
+  common::Console& console;
+  const CaseMap& case_map;
+};
+
+// Memory ran out while the lines of `path` were replaced; nothing was
+// written. Not a question: the run ends.
+class RewriteFailure : public std::runtime_error {
+ public:
+  explicit RewriteFailure(const std::string& path)
+      : std::runtime_error(path) {}
+};
+
+// Loads `source_path`, asks before replacing an existing `output_path`,
+// applies every pair of the table to every line and saves the result
+// atomically, then reports. Returns ResultYes when the run is to go on,
+// ResultNo or ResultCancel when it is to stop.
+// Reads RewriteAll, Silent, SearchList, ReplaceList, Rules; writes
+// FileChanges, TotalChanges, FileCount, FailedFiles and (answer A)
+// RewriteAll. Throws RewriteFailure.
+int ProcessFile(const std::string& source_path, const std::string& output_path,
+                RunState& state, FileContext& context);
+
+// The whole output text for `content`: every line with every pair of the
+// table applied in order, each followed by CR LF. Adds the replacements to
+// `changes`.
+std::string RewriteText(std::string_view content, const RunState& state,
+                        const CaseMap& case_map, std::int64_t& changes);
+
+}  // namespace textswap
