@@ -1,0 +1,243 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "common/command_line.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// Search results with any of these are passed over.
+constexpr DWORD kSkippedAttributes =
+    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// What a save must not replace. Wine lets a create or a rename replace
+// hidden, system and (as root) read-only files, so this is checked here.
+constexpr DWORD kUnsavableAttributes =
+    kSkippedAttributes | FILE_ATTRIBUTE_READONLY;
+
+// The largest file LoadFile takes: sizes are 32-bit signed.
+constexpr DWORD kMaxLoadSize = 0x7FFFFFFF;
+
+constexpr DWORD kProfileBufferSize = 2048;
+
+// Calls `fill(buffer, size)`, a function that returns the length written
+// or, when the buffer is too small, at least `size`; grows until it fits.
+template <typename Fill>
+std::string GrowingCall(DWORD start_size, Fill fill) {
+  std::string buf(start_size, '\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buf.size());
+    const DWORD len = fill(&buf[0], size);
+    if (len < size) {
+      buf.resize(len);
+      return buf;
+    }
+    if (size >= 0x100000) return std::string();
+    buf.resize(size * 2);
+  }
+}
+
+// The directory part of `path`, "." when it has none.
+std::string DirectoryOf(const std::string& path) {
+  const size_t sep = path.find_last_of("\\/");
+  if (sep != std::string::npos) return path.substr(0, sep + 1);
+  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
+  return ".";
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(
+        std::min<size_t>(bytes.size(), 0x40000000));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) ||
+        written == 0)
+      return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Writes the temporary file of a save and renames it over `path`.
+bool WriteAndReplace(const std::string& temp, const std::string& path,
+                     std::string_view bytes, bool replacing) {
+  const HANDLE file = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = WriteAll(file, bytes);
+  // A replaced file must reach the disk before the rename, or a power loss
+  // could leave an empty file where the old one was.
+  if (ok && replacing) ok = ::FlushFileBuffers(file) != 0;
+  if (!::CloseHandle(file)) ok = false;
+  return ok && ::MoveFileExA(temp.c_str(), path.c_str(),
+                             MOVEFILE_REPLACE_EXISTING |
+                                 MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+class Win32Profile : public Profile {
+ public:
+  explicit Win32Profile(std::string full_path)
+      : full_path_(std::move(full_path)) {}
+
+  std::optional<std::string> Read(const std::string& section,
+                                  const std::string& key) override {
+    if (full_path_.empty()) return std::nullopt;
+    // The reader strips and unquotes a default it hands back, so the
+    // caller's default cannot pass through it. Two sentinels tell an
+    // absent key from a value that happens to equal one of them.
+    std::string value = ReadWithDefault(section, key, "\x01");
+    if (value != "\x01") return value;
+    if (ReadWithDefault(section, key, "\x02") == "\x02") return std::nullopt;
+    return value;
+  }
+
+ private:
+  std::string ReadWithDefault(const std::string& section,
+                              const std::string& key, const char* fallback) {
+    char buf[kProfileBufferSize];
+    const DWORD len = ::GetPrivateProfileStringA(
+        section.c_str(), key.c_str(), fallback, buf, kProfileBufferSize,
+        full_path_.c_str());
+    return std::string(buf, std::min<DWORD>(len, kProfileBufferSize - 1));
+  }
+
+  std::string full_path_;
+};
+
+}  // namespace
+
+PathStyle NativePathStyle() { return PathStyle{true}; }
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  std::vector<std::string> args;
+  args.push_back(ProgramPath());
+  std::vector<std::string> rest =
+      common::SplitCommandLine(::GetCommandLineA(), ReadLeadBytes());
+  args.insert(args.end(), std::make_move_iterator(rest.begin()),
+              std::make_move_iterator(rest.end()));
+  return args;
+}
+
+std::string ProgramPath() {
+  // GetModuleFileNameA returns the buffer size when it had to cut the path.
+  return GrowingCall(MAX_PATH, [](char* buf, DWORD size) {
+    return ::GetModuleFileNameA(nullptr, buf, size);
+  });
+}
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  const HANDLE find = ::FindFirstFileA(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  try {
+    do {
+      if ((data.dwFileAttributes & kSkippedAttributes) == 0)
+        names.emplace_back(data.cFileName);
+    } while (::FindNextFileA(find, &data));
+  } catch (...) {
+    ::FindClose(find);
+    throw;
+  }
+  ::FindClose(find);
+  return names;
+}
+
+bool OutputExists(const std::string& path) {
+  WIN32_FIND_DATAA data;
+  const HANDLE find = ::FindFirstFileA(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    found = (data.dwFileAttributes & kSkippedAttributes) == 0;
+  } while (!found && ::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return found;
+}
+
+std::optional<std::string> LoadFile(const std::string& path) {
+  const HANDLE file =
+      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> result;
+  DWORD size_high = 0;
+  const DWORD size = ::GetFileSize(file, &size_high);
+  if (::GetFileType(file) == FILE_TYPE_DISK && size != INVALID_FILE_SIZE &&
+      size_high == 0 && size <= kMaxLoadSize) {
+    try {
+      std::string content(size, '\0');
+      DWORD got = 0;
+      char extra;
+      DWORD more = 0;
+      // One read for the whole size, then nothing may follow.
+      if ((size == 0 || ::ReadFile(file, &content[0], size, &got, nullptr)) &&
+          got == size && ::ReadFile(file, &extra, 1, &more, nullptr) &&
+          more == 0)
+        result = std::move(content);
+    } catch (const std::bad_alloc&) {
+      // too large for memory: a load failure like any other
+    } catch (const std::length_error&) {
+    }
+  }
+  ::CloseHandle(file);
+  return result;
+}
+
+bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
+  const DWORD old_attributes = ::GetFileAttributesA(path.c_str());
+  const bool replacing = old_attributes != INVALID_FILE_ATTRIBUTES;
+  if (replacing && (old_attributes & kUnsavableAttributes) != 0) return false;
+  if (!replacing && ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+
+  char temp[MAX_PATH];
+  if (::GetTempFileNameA(DirectoryOf(path).c_str(), "tsw", 0, temp) == 0)
+    return false;
+  if (!WriteAndReplace(temp, path, bytes, replacing)) {
+    ::DeleteFileA(temp);
+    return false;
+  }
+  // The rename gave the file the temporary file's attributes.
+  if (replacing) ::SetFileAttributesA(path.c_str(), old_attributes);
+  return true;
+}
+
+std::unique_ptr<Profile> OpenProfile(const std::string& path) {
+  // The reader looks for a bare file name in the Windows directory.
+  std::string full = GrowingCall(MAX_PATH, [&path](char* buf, DWORD size) {
+    return ::GetFullPathNameA(path.c_str(), size, buf, nullptr);
+  });
+  return std::make_unique<Win32Profile>(std::move(full));
+}
+
+void UpperCaseInPlace(char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(
+        std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+    ::CharUpperBuffA(data, chunk);
+    data += chunk;
+    size -= chunk;
+  }
+}
+
+LeadByteSet ReadLeadBytes() {
+  LeadByteSet lead{};
+  if (::GetSystemMetrics(SM_DBCSENABLED) == 0) return lead;
+  CPINFO info;
+  if (!::GetCPInfo(CP_ACP, &info)) return lead;
+  for (int i = 0; i + 1 < MAX_LEADBYTES; i += 2) {
+    const int first = info.LeadByte[i];
+    const int last = info.LeadByte[i + 1];
+    if (first == 0 && last == 0) break;
+    for (int b = first; b <= last; ++b) lead[b] = true;
+  }
+  return lead;
+}
+
+}  // namespace platform
