@@ -1,1 +1,81 @@
+#include "replace/line_model.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "replace/rewrite.h"
+
+namespace textswap {
+namespace {
+
+std::vector<std::string> Lines(std::string_view content) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  std::string_view line;
+  while (NextLine(content, pos, line)) lines.emplace_back(line);
+  return lines;
+}
+
+void NoUpper(char*, std::size_t) {}
+
+TEST(LineModel, LinesAndOutputText) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"empty", "", {}, ""},
+      {"no line end", "a", {"a"}, "a\r\n"},
+      {"LF", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
+      {"lone CR", "a\rb", {"a", "b"}, "a\r\nb\r\n"},
+      {"LF CR", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+      {"CR LF kept", "a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
+      {"one empty line", "\r\n", {""}, "\r\n"},
+      {"LF LF", "\n\n", {"", ""}, "\r\n\r\n"},
+      {"high bytes", "\xe9\xff\x81\n", {"\xe9\xff\x81"}, "\xe9\xff\x81\r\n"},
+  };
+  const CaseMap case_map(NoUpper, {});
+  const RunState empty_table;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Lines(c.input), c.lines);
+    std::int64_t changes = 0;
+    EXPECT_EQ(RewriteText(c.input, empty_table, case_map, changes), c.output);
+    EXPECT_EQ(changes, 0);
+  }
+}
+
+TEST(LineModel, NulMakesItNoText) {
+  EXPECT_TRUE(IsText("abc\r\n"));
+  EXPECT_FALSE(IsText(std::string_view("ab\0c", 4)));
+  EXPECT_FALSE(IsText(std::string_view("\0", 1)));
+}
+
+TEST(RewriteText, PairsApplyInTableOrderToWhatTheLastLeft) {
+  RunState state;
+  state.SearchList = {"a", "b", "cc"};
+  state.ReplaceList = {"b", "c", "d"};
+  const CaseMap case_map(NoUpper, {});
+  std::int64_t changes = 0;
+  // a->b, then every b (old and new) ->c, then cc->d.
+  EXPECT_EQ(RewriteText("ab\nxa\n", state, case_map, changes), "d\r\nxc\r\n");
+  EXPECT_EQ(changes, 2 + 3 + 1);
+}
+
+TEST(RewriteText, LineEmptiedByTheTableStays) {
+  RunState state;
+  state.SearchList = {"gone"};
+  state.ReplaceList = {""};
+  const CaseMap case_map(NoUpper, {});
+  std::int64_t changes = 0;
+  EXPECT_EQ(RewriteText("gone\nkeep\n", state, case_map, changes),
+            "\r\nkeep\r\n");
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace textswap

@@ -34,10 +34,4 @@ class RewriteFailure : public std::runtime_error {
 int ProcessFile(const std::string& source_path, const std::string& output_path,
                 RunState& state, FileContext& context);
 
-// The whole output text for `content`: every line with every pair of the
-// table applied in order, each followed by CR LF. Adds the replacements to
-// `changes`.
-std::string RewriteText(std::string_view content, const RunState& state,
-                        const CaseMap& case_map, std::int64_t& changes);
-
 }  // namespace textswap
