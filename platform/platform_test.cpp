@@ -2,3 +2,340 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ListDirectory;
+using test_support::ReadFileBytes;
+using test_support::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+#ifdef _WIN32
+constexpr char kSep[] = "\\";
+#else
+constexpr char kSep[] = "/";
+#endif
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  // Writes `bytes` to `name` in the test directory; returns its path.
+  std::string Put(const std::string& name, std::string_view bytes) {
+    const std::string path = dir_.Join(name);
+    EXPECT_TRUE(WriteFileBytes(path, bytes)) << path;
+    return path;
+  }
+  std::string MakeDir(const std::string& name) {
+    const std::string path = dir_.Join(name);
+    fs::create_directory(path);
+    return path;
+  }
+
+  test_support::TempDir dir_;
+};
+
+#ifdef _WIN32
+// Sets DOS attributes; false where the file system cannot keep them.
+bool SetAttributes(const std::string& path, DWORD attributes) {
+  return SetFileAttributesA(path.c_str(), attributes) &&
+         (GetFileAttributesA(path.c_str()) & attributes) == attributes;
+}
+#endif
+
+TEST(PlatformBasics, PathStyleMatchesTheBuild) {
+#ifdef _WIN32
+  EXPECT_TRUE(NativePathStyle().windows);
+#else
+  EXPECT_FALSE(NativePathStyle().windows);
+#endif
+}
+
+TEST(PlatformBasics, ProgramPathIsTheRunningFile) {
+  const std::string path = ProgramPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(OutputExists(path)) << path;
+#ifdef _WIN32
+  EXPECT_EQ(path.substr(1, 2), ":\\") << path;
+  EXPECT_EQ(path.substr(path.size() - 15), "\\unit_tests.exe") << path;
+#else
+  EXPECT_EQ(path[0], '/') << path;
+  EXPECT_EQ(path.substr(path.size() - 11), "/unit_tests") << path;
+#endif
+}
+
+TEST(PlatformBasics, ArgumentZeroIsTheProgramPath) {
+  char typed[] = "typed-name";
+  char blank[] = "a b";
+  char empty[] = "";
+  char* argv[] = {typed, blank, empty, nullptr};
+  const Names args = CommandLineArguments(3, argv);
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args[0], ProgramPath());
+#ifdef _WIN32
+  // The C runtime's argv is ignored: the rest comes from GetCommandLineA.
+  EXPECT_EQ(std::count(args.begin(), args.end(), "a b"), 0);
+#else
+  EXPECT_EQ(args, (Names{ProgramPath(), "a b", ""}));
+#endif
+}
+
+TEST_F(PlatformTest, FindFilesYieldsMatchingPlainFilesWithoutRegardToCase) {
+  Put("a.txt", "1");
+  Put("B.TXT", "2");
+  Put("c.dat", "3");
+  MakeDir("d.txt");
+  const std::string& d = dir_.path();
+  const struct {
+    std::string pattern;
+    Names names;
+  } cases[] = {
+      {d + "*.txt", {"B.TXT", "a.txt"}},
+      {d + "*.TXT", {"B.TXT", "a.txt"}},
+      {d + "?.dat", {"c.dat"}},
+      {d + "A.TXT", {"a.txt"}},
+      {d + "d.txt", {}},
+      {d + "none*", {}},
+      {d + "missing" + kSep + "*", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(Sorted(FindFiles(c.pattern)), c.names);
+  }
+}
+
+TEST_F(PlatformTest, OutputExistsForAnyFileButNotADirectory) {
+  const std::string read_only = Put("ro.txt", "x");
+  fs::permissions(read_only, fs::perms::owner_write | fs::perms::group_write |
+                                 fs::perms::others_write,
+                  fs::perm_options::remove);
+  const struct {
+    std::string path;
+    bool exists;
+  } cases[] = {
+      {Put("plain.txt", "x"), true},
+      {read_only, true},
+      {MakeDir("sub"), false},
+      {dir_.Join("missing.txt"), false},
+      {dir_.Join("missing") + kSep + "a.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(OutputExists(c.path), c.exists);
+  }
+  fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);
+}
+
+#ifdef _WIN32
+TEST_F(PlatformTest, HiddenAndSystemFilesAreNeitherFoundNorExisting) {
+  Put("shown.txt", "x");
+  const std::string hidden = Put("hidden.txt", "x");
+  const std::string system = Put("system.txt", "x");
+  if (!SetAttributes(hidden, FILE_ATTRIBUTE_HIDDEN) ||
+      !SetAttributes(system, FILE_ATTRIBUTE_SYSTEM))
+    GTEST_SKIP() << "this file system keeps no DOS attributes";
+  EXPECT_EQ(FindFiles(dir_.path() + "*.txt"), Names{"shown.txt"});
+  EXPECT_FALSE(OutputExists(hidden));
+  EXPECT_FALSE(OutputExists(system));
+}
+#else
+TEST_F(PlatformTest, DotFilesNeedADotPattern) {
+  Put(".hidden.txt", "x");
+  Put("shown.txt", "x");
+  EXPECT_EQ(FindFiles(dir_.path() + "*.txt"), Names{"shown.txt"});
+  EXPECT_EQ(FindFiles(dir_.path() + ".*.txt"), Names{".hidden.txt"});
+}
+
+TEST_F(PlatformTest, SymlinksToFilesAreFoundAndDanglingOnesExist) {
+  const std::string target = Put("target.dat", "x");
+  fs::create_symlink(target, dir_.Join("link.txt"));
+  fs::create_symlink(dir_.Join("nowhere"), dir_.Join("dangling.txt"));
+  EXPECT_EQ(FindFiles(dir_.path() + "*.txt"), Names{"link.txt"});
+  EXPECT_TRUE(OutputExists(dir_.Join("dangling.txt")));
+}
+#endif
+
+TEST_F(PlatformTest, LoadFileGivesEveryByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(LoadFile(Put("all.bin", all)), all);
+  EXPECT_EQ(LoadFile(Put("empty.txt", "")), "");
+}
+
+TEST_F(PlatformTest, LoadFileRefusesWhatIsNoPlainFile) {
+  EXPECT_EQ(LoadFile(dir_.Join("missing.txt")), std::nullopt);
+  EXPECT_EQ(LoadFile(MakeDir("sub")), std::nullopt);
+}
+
+TEST_F(PlatformTest, SaveCreatesAndReplacesLeavingNoTemporaryFile) {
+  const std::string path = dir_.Join("out.txt");
+  ASSERT_TRUE(SaveFileAtomic(path, std::string("new\r\n\0x", 7)));
+  EXPECT_EQ(ReadFileBytes(path), std::string("new\r\n\0x", 7));
+  ASSERT_TRUE(SaveFileAtomic(path, "second\r\n"));
+  EXPECT_EQ(ReadFileBytes(path), "second\r\n");
+  ASSERT_TRUE(SaveFileAtomic(path, ""));
+  EXPECT_EQ(ReadFileBytes(path), "");
+  EXPECT_EQ(ListDirectory(dir_.path()), Names{"out.txt"});
+}
+
+TEST_F(PlatformTest, SaveRefusesADirectoryAndAMissingDirectory) {
+  const std::string sub = MakeDir("sub");
+  EXPECT_FALSE(SaveFileAtomic(sub, "x"));
+  EXPECT_TRUE(fs::is_directory(sub));
+  EXPECT_FALSE(SaveFileAtomic(dir_.Join("missing") + kSep + "a.txt", "x"));
+  EXPECT_EQ(ListDirectory(dir_.path()), Names{"sub"});
+}
+
+#ifdef _WIN32
+TEST_F(PlatformTest, SaveRefusesHiddenSystemAndReadOnlyFiles) {
+  const struct {
+    const char* name;
+    DWORD attributes;
+  } cases[] = {
+      {"hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+      {"system.txt", FILE_ATTRIBUTE_SYSTEM},
+      {"readonly.txt", FILE_ATTRIBUTE_READONLY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Put(c.name, "old\r\n");
+    if (!SetAttributes(path, c.attributes)) {
+      ADD_FAILURE() << "attribute not kept; cannot test";
+      continue;
+    }
+    EXPECT_FALSE(SaveFileAtomic(path, "new\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), "old\r\n");
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & c.attributes, c.attributes);
+  }
+  EXPECT_EQ(ListDirectory(dir_.path()),
+            (Names{"hidden.txt", "readonly.txt", "system.txt"}));
+  for (const auto& c : cases)
+    SetFileAttributesA(dir_.Join(c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#else
+TEST_F(PlatformTest, SaveKeepsModeBitsAndFollowsSymlinks) {
+  const std::string target = Put("target.txt", "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  const std::string link = dir_.Join("link.txt");
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(SaveFileAtomic(link, "new"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ListDirectory(dir_.path()), (Names{"link.txt", "target.txt"}));
+}
+
+TEST_F(PlatformTest, SaveRefusesADanglingSymlink) {
+  const std::string link = dir_.Join("link.txt");
+  fs::create_symlink(dir_.Join("nowhere.txt"), link);
+  EXPECT_FALSE(SaveFileAtomic(link, "x"));
+  EXPECT_EQ(ListDirectory(dir_.path()), Names{"link.txt"});
+}
+#endif
+
+constexpr char kProfile[] =
+    "[S]\r\n"
+    "Plain=  a b  \r\n"
+    "Quoted=\"  a \"\r\n"
+    "Single='x'\r\n"
+    "Inner=\"\"x\"\"\r\n"
+    "Unpaired=\"abc'\r\n"
+    "Empty=\r\n"
+    "Blank=   \r\n"
+    ";K=1\r\n"
+    "Name=first\r\n"
+    "name=second\r\n"
+    "[s]\r\n"
+    "Other=from the second section\r\n";
+
+TEST_F(PlatformTest, ProfileReadsValuesByTheSystemReadersRules) {
+  const auto profile = OpenProfile(Put("opts.ini", kProfile));
+  const struct {
+    const char* section;
+    const char* key;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"S", "Plain", "a b"},
+      {"S", "Quoted", "  a "},
+      {"S", "Single", "x"},
+      {"S", "Inner", "\"x\""},
+      {"S", "Unpaired", "\"abc'"},
+      {"S", "Empty", ""},
+      {"S", "Blank", ""},
+      {"s", "NAME", "first"},
+      {"S", "K", std::nullopt},
+      {"S", "Other", std::nullopt},
+      {"S", "Missing", std::nullopt},
+      {"T", "Plain", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(profile->Read(c.section, c.key), c.value);
+  }
+}
+
+TEST_F(PlatformTest, ProfileCutsValuesAt2047Bytes) {
+  const std::string long_value(3000, 'v');
+  const auto profile =
+      OpenProfile(Put("long.ini", "[S]\r\nLong=" + long_value + "\r\n"));
+  EXPECT_EQ(profile->Read("S", "Long"), long_value.substr(0, 2047));
+}
+
+TEST_F(PlatformTest, ProfileOfAMissingFileHasNoKeys) {
+  EXPECT_EQ(OpenProfile(dir_.Join("missing.ini"))->Read("S", "Plain"),
+            std::nullopt);
+}
+
+TEST_F(PlatformTest, ProfileWithABareNameIsReadFromTheCurrentDirectory) {
+  Put("bare-name.ini", kProfile);
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(dir_.path());
+  const auto profile = OpenProfile("bare-name.ini");
+  fs::current_path(old_cwd);
+  EXPECT_EQ(profile->Read("S", "Plain"), "a b");
+}
+
+TEST(PlatformUpperCase, MapsAsciiLettersAndKeepsTheLength) {
+  std::string text("abc xyz {}@`[] AZ 09\0q", 23);
+  UpperCaseInPlace(&text[0], text.size());
+  EXPECT_EQ(text, std::string("ABC XYZ {}@`[] AZ 09\0Q", 23));
+  UpperCaseInPlace(nullptr, 0);
+}
+
+#ifndef _WIN32
+TEST(PlatformUpperCase, LeavesBytesAbove127Alone) {
+  std::string text;
+  for (int b = 0x80; b < 0x100; ++b) text.push_back(static_cast<char>(b));
+  const std::string before = text;
+  UpperCaseInPlace(&text[0], text.size());
+  EXPECT_EQ(text, before);
+}
+
+TEST(PlatformLeadBytes, NoneOnPosix) {
+  const LeadByteSet lead = ReadLeadBytes();
+  EXPECT_EQ(std::count(lead.begin(), lead.end(), true), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace platform
