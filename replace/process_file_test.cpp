@@ -1,1 +1,220 @@
+#include "replace/process_file.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support/scripted_console.h"
+#include "test_support/temp_dir.h"
+
+namespace textswap {
+namespace {
+
+using test_support::ReadFileBytes;
+using test_support::ScriptedConsole;
+using test_support::WriteFileBytes;
+
+void AsciiUpper(char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 32;
+}
+
+class ProcessFileTest : public ::testing::Test {
+ protected:
+  ProcessFileTest() : case_map_(AsciiUpper, {}) {
+    state_.SearchList = {"cat"};
+    state_.ReplaceList = {"dog"};
+    source_ = dir_.Join("in.txt");
+    output_ = dir_.Join("out.txt");
+    WriteFileBytes(source_, "cat cat\nno\n");
+  }
+
+  int Process(ScriptedConsole& console) {
+    FileContext context{console, case_map_};
+    return ProcessFile(source_, output_, state_, context);
+  }
+
+  std::string OverwriteText() const {
+    return "\n File \"" + output_ +
+           "\" already exists.\n Rewrite it (y-Yes, a-All, n-No, "
+           "c-Cancel)?\n ";
+  }
+  std::string Report(int changes) const {
+    return "\n " + output_ + "\n --------------------------\n    ^---->      " +
+           std::to_string(changes) + " change(s)\n";
+  }
+
+  test_support::TempDir dir_;
+  CaseMap case_map_;
+  RunState state_;
+  std::string source_, output_;
+};
+
+TEST_F(ProcessFileTest, WritesReportsAndCounts) {
+  ScriptedConsole console;
+  state_.TotalChanges = 5;
+  EXPECT_EQ(Process(console), ResultYes);
+  EXPECT_EQ(ReadFileBytes(output_), "dog dog\r\nno\r\n");
+  EXPECT_EQ(ReadFileBytes(source_), "cat cat\nno\n");
+  EXPECT_EQ(console.output(), Report(2));
+  EXPECT_EQ(state_.FileChanges, 2);
+  EXPECT_EQ(state_.TotalChanges, 7);
+  EXPECT_EQ(state_.FileCount, 1);
+  EXPECT_EQ(console.reads(), 0);
+}
+
+TEST_F(ProcessFileTest, OverwriteAnswers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+    int result;
+    bool written;
+    int asked;
+    int rewrite_all;
+  };
+  const Case cases[] = {
+      {"y", {"y"}, ResultYes, true, 1, 0},
+      {"yes", {"yes"}, ResultYes, true, 1, 0},
+      {"no leaves it alone", {"no"}, ResultYes, false, 1, 0},
+      {"cancel", {"cancel"}, ResultCancel, false, 1, 0},
+      {"others ask again", {"", "x", " y", "all"}, ResultYes, true, 4, 1},
+      {"end of input cancels", {}, ResultCancel, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(output_, "old");
+    state_ = RunState{};
+    state_.SearchList = {"cat"};
+    state_.ReplaceList = {"dog"};
+    ScriptedConsole console(c.answers);
+    EXPECT_EQ(Process(console), c.result);
+    EXPECT_EQ(ReadFileBytes(output_), c.written ? "dog dog\r\nno\r\n" : "old");
+    EXPECT_EQ(console.reads(), c.asked);
+    std::string expected_output;
+    for (int i = 0; i < c.asked; ++i) expected_output += OverwriteText();
+    if (c.written) expected_output += Report(2);
+    EXPECT_EQ(console.output(), expected_output);
+    EXPECT_EQ(state_.RewriteAll, c.rewrite_all);
+    EXPECT_EQ(state_.FileCount, c.written ? 1 : 0);
+    EXPECT_EQ(state_.TotalChanges, c.written ? 2 : 0);
+  }
+}
+
+TEST_F(ProcessFileTest, FlagsAnswerTheOverwriteQuestion) {
+  WriteFileBytes(output_, "old");
+  ScriptedConsole silent_console;
+  state_.Silent = 1;
+  EXPECT_EQ(Process(silent_console), ResultYes);
+  EXPECT_EQ(ReadFileBytes(output_), "old");
+  EXPECT_EQ(silent_console.output(), "");
+  EXPECT_EQ(state_.FileCount, 0);
+
+  ScriptedConsole all_console;
+  state_.RewriteAll = 1;
+  EXPECT_EQ(Process(all_console), ResultYes);
+  EXPECT_EQ(ReadFileBytes(output_), "dog dog\r\nno\r\n");
+  EXPECT_EQ(all_console.output(), "");  // silent: no report
+  EXPECT_EQ(state_.FileCount, 1);
+}
+
+TEST_F(ProcessFileTest, InPlaceAsksThenReplacesTheInput) {
+  output_ = source_;
+  ScriptedConsole console({"y"});
+  EXPECT_EQ(Process(console), ResultYes);
+  EXPECT_EQ(ReadFileBytes(source_), "dog dog\r\nno\r\n");
+  EXPECT_EQ(console.reads(), 1);
+}
+
+TEST_F(ProcessFileTest, LoadFailureQuestion) {
+  struct Case {
+    const char* name;
+    bool missing;  // else: holds a NUL byte
+    int rewrite_all, silent;
+    std::vector<std::string> answers;
+    int result;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"y goes on", true, 0, 0, {"y"}, ResultYes, true},
+      {"n ends", true, 0, 0, {"n"}, ResultNo, true},
+      {"empty ends", true, 0, 0, {""}, ResultNo, true},
+      {"end of input ends", true, 0, 0, {}, ResultNo, true},
+      {"silent still asks", true, 0, 1, {"Y"}, ResultYes, true},
+      {"rewrite all ends unasked", true, 1, 0, {}, ResultNo, false},
+      {"NUL byte is refused", false, 0, 0, {"y"}, ResultYes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(source_);
+    if (!c.missing) WriteFileBytes(source_, std::string("ab\0c\n", 5));
+    WriteFileBytes(output_, "old");
+    state_.RewriteAll = c.rewrite_all;
+    state_.Silent = c.silent;
+    state_.FailedFiles = 0;
+    ScriptedConsole console(c.answers);
+    EXPECT_EQ(Process(console), c.result);
+    EXPECT_EQ(console.output(),
+              c.asked ? " File " + source_ + "\nnot open. Continue (Y/N)?\n "
+                      : "");
+    EXPECT_EQ(ReadFileBytes(output_), "old");
+    EXPECT_EQ(state_.FailedFiles, c.result == ResultYes ? 1 : 0);
+    EXPECT_EQ(state_.FileCount, 0);
+  }
+}
+
+TEST_F(ProcessFileTest, SaveFailureRollsBackAndAsks) {
+  struct Case {
+    const char* name;
+    int rewrite_all, silent;
+    std::vector<std::string> answers;
+    int result;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"y goes on", 0, 0, {"y"}, ResultYes, true},
+      {"n ends", 0, 0, {"n"}, ResultNo, true},
+      {"x ends", 0, 0, {"x"}, ResultNo, true},
+      {"silent goes on", 0, 1, {}, ResultYes, false},
+      {"rewrite all goes on", 1, 0, {}, ResultYes, false},
+  };
+  output_ = dir_.Join("missing") + "/out.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_.RewriteAll = c.rewrite_all;
+    state_.Silent = c.silent;
+    state_.TotalChanges = 12;
+    state_.FailedFiles = 0;
+    ScriptedConsole console(c.answers);
+    EXPECT_EQ(Process(console), c.result);
+    EXPECT_EQ(console.output(),
+              c.asked ? " File " + output_ + "\n not created. Continue (N/Y)?\n "
+                      : "");
+    EXPECT_EQ(state_.TotalChanges, 12);
+    EXPECT_EQ(state_.FileChanges, 0);
+    EXPECT_EQ(state_.FileCount, 0);
+    EXPECT_EQ(state_.FailedFiles, c.result == ResultYes ? 1 : 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_.Join("missing")));
+  }
+}
+
+TEST_F(ProcessFileTest, DirectoryAtOutputPathIsNotAskedAndFailsTheSave) {
+  std::filesystem::create_directory(output_);
+  ScriptedConsole console({"n"});
+  EXPECT_EQ(Process(console), ResultNo);
+  EXPECT_EQ(console.output(),
+            " File " + output_ + "\n not created. Continue (N/Y)?\n ");
+  EXPECT_TRUE(std::filesystem::is_directory(output_));
+  EXPECT_EQ(test_support::ListDirectory(dir_.path()),
+            (std::vector<std::string>{"in.txt", "out.txt"}));
+}
+
+TEST_F(ProcessFileTest, EmptyInputGivesEmptyOutputAndZeroReport) {
+  WriteFileBytes(source_, "");
+  ScriptedConsole console;
+  EXPECT_EQ(Process(console), ResultYes);
+  EXPECT_EQ(ReadFileBytes(output_), "");
+  EXPECT_EQ(console.output(), Report(0));
+}
+
+}  // namespace
+}  // namespace textswap
