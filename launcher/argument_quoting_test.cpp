@@ -1,0 +1,154 @@
+#include "launcher/argument_quoting.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quietrun {
+namespace {
+
+using Args = std::vector<std::string>;
+
+// The Microsoft C runtime's split of the arguments after the program name:
+// runs of blanks and tabs separate; 2n backslashes before a quote give n
+// backslashes and the quote toggles quoting; 2n+1 give n backslashes and a
+// literal quote; other backslashes are literal; inside quotes "" is a
+// literal quote.
+Args SplitLikeCRuntime(std::string_view s) {
+  Args args;
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (;;) {
+    while (i < n && blank(s[i])) ++i;
+    if (i >= n) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < n && (quoted || !blank(s[i]))) {
+      if (s[i] == '\\') {
+        std::size_t k = 0;
+        for (; i < n && s[i] == '\\'; ++i) ++k;
+        const bool before_quote = i < n && s[i] == '"';
+        arg.append(before_quote ? k / 2 : k, '\\');
+        if (before_quote && k % 2 == 1) {
+          arg.push_back('"');
+          ++i;
+        }
+      } else if (s[i] == '"') {
+        if (quoted && i + 1 < n && s[i + 1] == '"') {
+          arg.push_back('"');
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg.push_back(s[i++]);
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+TEST(BuildParameters, Cases) {
+  struct Case {
+    const char* name;
+    Args command;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"file only", {"p.exe"}, ""},
+      {"plain argument as before",
+       {"c:\\python3\\python.exe", "myscript.py"},
+       "myscript.py"},
+      {"joined by one blank", {"p", "a", "b"}, "a b"},
+      {"blank", {"p", "my script.py"}, "\"my script.py\""},
+      {"tab", {"p", "a\tb"}, "\"a\tb\""},
+      {"newline", {"p", "a\nb"}, "\"a\nb\""},
+      {"vertical tab", {"p", "a\vb"}, "\"a\vb\""},
+      {"empty", {"p", "", "x"}, "\"\" x"},
+      {"inner quote", {"p", "a\"b"}, "\"a\\\"b\""},
+      {"quote alone", {"p", "\""}, "\"\\\"\""},
+      {"backslashes not before a quote stay",
+       {"p", "C:\\dir\\", "a\\\\b c"},
+       "C:\\dir\\ \"a\\\\b c\""},
+      {"backslash before closing quote doubled",
+       {"p", "sp tr\\"},
+       "\"sp tr\\\\\""},
+      {"backslashes before inner quote", {"p", "x\\\"y"}, "\"x\\\\\\\"y\""},
+      {"wildcards and option-like", {"p", "*.txt", "-h", "/?"}, "*.txt -h /?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string parameters = BuildParameters(c.command);
+    EXPECT_EQ(parameters, c.expected);
+    EXPECT_EQ(SplitLikeCRuntime(parameters),
+              Args(c.command.begin() + 1, c.command.end()));
+  }
+}
+
+TEST(BuildParameters, NothingIsCutOrDropped) {
+  Args command{"p"};
+  for (int i = 0; i < 20; ++i) command.push_back(std::string(1000, 'a' + i));
+  const std::string parameters = BuildParameters(command);
+  EXPECT_EQ(parameters.size(), 20 * 1000 + 19u);
+  EXPECT_EQ(SplitLikeCRuntime(parameters),
+            Args(command.begin() + 1, command.end()));
+}
+
+TEST(BuildParameters, RoundTripsThroughTheCRuntimeSplit) {
+  std::mt19937 rng(12345);
+  const std::string alphabet = " \t\"\\ab";
+  std::uniform_int_distribution<int> pick(
+      0, static_cast<int>(alphabet.size()) - 1);
+  std::uniform_int_distribution<int> count(0, 5);
+  std::uniform_int_distribution<int> length(0, 8);
+  for (int round = 0; round < 5000; ++round) {
+    Args command{"p"};
+    for (int n = count(rng); n > 0; --n) {
+      std::string arg;
+      for (int k = length(rng); k > 0; --k) arg.push_back(alphabet[pick(rng)]);
+      command.push_back(arg);
+    }
+    const std::string parameters = BuildParameters(command);
+    ASSERT_EQ(SplitLikeCRuntime(parameters),
+              Args(command.begin() + 1, command.end()))
+        << "parameters: [" << parameters << "]";
+  }
+}
+
+TEST(FitsCommandLine, Limit) {
+  struct Case {
+    std::size_t file;
+    std::size_t parameters;
+    bool fits;
+  };
+  // The shell's line is the file in quotes, a blank and the parameters.
+  const Case cases[] = {
+      {5, kCommandLineMax - 8, true},  {5, kCommandLineMax - 7, false},
+      {0, kCommandLineMax - 3, true},  {kCommandLineMax - 3, 0, true},
+      {kCommandLineMax - 2, 0, false}, {kCommandLineMax * 4, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file) + " + " + std::to_string(c.parameters));
+    EXPECT_EQ(FitsCommandLine(std::string(c.file, 'f'),
+                              std::string(c.parameters, 'p')),
+              c.fits);
+  }
+}
+
+TEST(FitsCommandLine, CountsTheQuotingAdded) {
+  // Each one-quote argument goes out as four characters and a blank.
+  const Args command = [] {
+    Args c{"p.exe"};
+    c.resize(8001, "\"");
+    return c;
+  }();
+  const std::string parameters = BuildParameters(command);
+  EXPECT_EQ(parameters.size(), 8000 * 5 - 1u);
+  EXPECT_FALSE(FitsCommandLine(command[0], parameters));
+}
+
+}  // namespace
+}  // namespace quietrun
