@@ -12,14 +12,22 @@
 namespace textswap {
 namespace {
 
-// Program, inpath, outdir, inifile, and two that are never read.
-constexpr size_t kSlots = 6;
-enum Slot { kProgram, kInPath, kOutDir, kIniFile };
+bool HasWildcard(const std::string& path) {
+  return path.find_first_of("*?") != std::string::npos;
+}
 
-struct Arguments {
-  std::array<std::string, kSlots> slot;
-  size_t filled = 0;
-};
+void PrintSummary(const RunState& state, common::Console& console) {
+  char summary[128];
+  std::snprintf(summary, sizeof summary,
+                "\n%5lld file(s) processed.\n%5lld change(s) made.\n",
+                static_cast<long long>(state.FileCount),
+                static_cast<long long>(state.TotalChanges));
+  console.Write(summary);
+  console.Write("\n Press Enter... ");
+  console.WaitForEnter();
+}
+
+}  // namespace
 
 Arguments ScanCommandLine(const std::vector<std::string>& args,
                           const CaseMap& case_map, RunState& state) {
@@ -41,23 +49,6 @@ Arguments ScanCommandLine(const std::vector<std::string>& args,
   }
   return a;
 }
-
-bool HasWildcard(const std::string& path) {
-  return path.find_first_of("*?") != std::string::npos;
-}
-
-void PrintSummary(const RunState& state, common::Console& console) {
-  char summary[128];
-  std::snprintf(summary, sizeof summary,
-                "\n%5lld file(s) processed.\n%5lld change(s) made.\n",
-                static_cast<long long>(state.FileCount),
-                static_cast<long long>(state.TotalChanges));
-  console.Write(summary);
-  console.Write("\n Press Enter... ");
-  console.WaitForEnter();
-}
-
-}  // namespace
 
 const char kUsageText[] =
     "\n"

@@ -2,12 +2,14 @@
 // summary and the exit code.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
 #include "platform/platform.h"
 #include "replace/case_map.h"
+#include "replace/run_state.h"
 
 namespace textswap {
 
@@ -18,6 +20,20 @@ struct Context {
   platform::LeadByteSet lead_bytes;
   platform::PathStyle path_style;
 };
+
+// The first six command-line entries sorted into slots: program, inpath,
+// outdir, inifile and two that are never read.
+constexpr size_t kSlots = 6;
+enum Slot { kProgram, kInPath, kOutDir, kIniFile };
+struct Arguments {
+  std::array<std::string, kSlots> slot;
+  size_t filled = 0;  // with outdir "out" filled in after a lone inpath
+};
+
+// Switches -y and -s (any case, whole entries, before inpath only) set
+// RewriteAll and Silent; every other entry fills the next slot.
+Arguments ScanCommandLine(const std::vector<std::string>& args,
+                          const CaseMap& case_map, RunState& state);
 
 // The usage screen, shown when the options file or inpath is missing.
 extern const char kUsageText[];
