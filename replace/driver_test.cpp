@@ -115,7 +115,7 @@ TEST_F(RunTextSwapTest, UsageScreen) {
   }
   std::string text = kUsageText;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
-  EXPECT_EQ(text.substr(text.size() - 17), "\n\n Press Enter... ");
+  EXPECT_EQ(text.substr(text.size() - 18), "\n\n Press Enter... ");
 }
 
 TEST_F(RunTextSwapTest, CompleteRunWritesEveryMatchAndSummarises) {
