@@ -124,9 +124,10 @@ TEST_F(PlatformTest, FindFilesYieldsMatchingPlainFilesWithoutRegardToCase) {
 
 TEST_F(PlatformTest, OutputExistsForAnyFileButNotADirectory) {
   const std::string read_only = Put("ro.txt", "x");
-  fs::permissions(read_only, fs::perms::owner_write | fs::perms::group_write |
-                                 fs::perms::others_write,
-                  fs::perm_options::remove);
+  fs::permissions(
+      read_only,
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::perm_options::remove);
   const struct {
     std::string path;
     bool exists;

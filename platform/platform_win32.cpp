@@ -52,8 +52,8 @@ std::string DirectoryOf(const std::string& path) {
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(
-        std::min<size_t>(bytes.size(), 0x40000000));
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<size_t>(bytes.size(), 0x40000000));
     DWORD written = 0;
     if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) ||
         written == 0)
@@ -66,18 +66,18 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 // Writes the temporary file of a save and renames it over `path`.
 bool WriteAndReplace(const std::string& temp, const std::string& path,
                      std::string_view bytes, bool replacing) {
-  const HANDLE file = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+  const HANDLE file =
+      ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = WriteAll(file, bytes);
   // A replaced file must reach the disk before the rename, or a power loss
   // could leave an empty file where the old one was.
   if (ok && replacing) ok = ::FlushFileBuffers(file) != 0;
   if (!::CloseHandle(file)) ok = false;
-  return ok && ::MoveFileExA(temp.c_str(), path.c_str(),
-                             MOVEFILE_REPLACE_EXISTING |
-                                 MOVEFILE_WRITE_THROUGH) != 0;
+  return ok &&
+         ::MoveFileExA(temp.c_str(), path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 class Win32Profile : public Profile {
@@ -101,9 +101,9 @@ class Win32Profile : public Profile {
   std::string ReadWithDefault(const std::string& section,
                               const std::string& key, const char* fallback) {
     char buf[kProfileBufferSize];
-    const DWORD len = ::GetPrivateProfileStringA(
-        section.c_str(), key.c_str(), fallback, buf, kProfileBufferSize,
-        full_path_.c_str());
+    const DWORD len =
+        ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback, buf,
+                                   kProfileBufferSize, full_path_.c_str());
     return std::string(buf, std::min<DWORD>(len, kProfileBufferSize - 1));
   }
 

@@ -1,0 +1,47 @@
+// Starting Windows programs from tests with exact command lines, which a
+// shell cannot pass (it re-quotes them).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32_test {
+
+struct Outcome {
+  int exit_code = -1;  // -1: the program could not be started
+  std::string output;  // standard output and standard error, as bytes
+};
+
+// Runs `application` with exactly `command_line` as its raw command line
+// (its first word need not name the program), `input` as standard input,
+// in directory `cwd` (empty: the current one). Waits for the end.
+Outcome RunRaw(const std::string& application, const std::string& command_line,
+               const std::string& input = "", const std::string& cwd = "");
+
+// Full path of a program built next to the running test program.
+std::string SiblingProgram(const std::string& name);
+
+// Whether `path` names an existing file.
+bool FileExists(const std::string& path);
+
+// Another process that holds `path` open for as long as this object lives.
+// Modes: 'r' reading, sharing reading; 'w' writing, sharing reading and
+// writing; 'x' reading and writing, sharing nothing.
+class HeldFile {
+ public:
+  HeldFile(char mode, const std::string& path);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  // Whether the other process has the file open.
+  bool held() const { return held_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE release_ = nullptr;  // closing it lets the holder end
+  bool held_ = false;
+};
+
+}  // namespace win32_test

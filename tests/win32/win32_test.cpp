@@ -1,0 +1,319 @@
+// What only the Windows build can show: the raw command line, the system
+// profile reader, share modes between processes, DOS attributes and the
+// ANSI code page, on the platform functions and on textswapc.exe.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "test_support/temp_dir.h"
+#include "tests/win32/child_process.h"
+
+namespace win32_test {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ListDirectory;
+using test_support::ReadFileBytes;
+using test_support::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+// The arguments that show_args.exe reports for a raw command line.
+Names ShownArguments(const std::string& command_line) {
+  const Outcome run = RunRaw(SiblingProgram("show_args.exe"), command_line);
+  EXPECT_EQ(run.exit_code, 0) << command_line;
+  Names args;
+  size_t start = 0;
+  for (size_t end; (end = run.output.find('\0', start)) != std::string::npos;
+       start = end + 1)
+    args.push_back(run.output.substr(start, end - start));
+  return args;
+}
+
+// The arguments that should follow argv[0].
+void ExpectArguments(const std::string& command_line, Names rest) {
+  SCOPED_TRACE(command_line);
+  rest.insert(rest.begin(), SiblingProgram("show_args.exe"));
+  EXPECT_EQ(ShownArguments(command_line), rest);
+}
+
+bool SetAttributes(const std::string& path, DWORD attributes) {
+  return SetFileAttributesA(path.c_str(), attributes) &&
+         (GetFileAttributesA(path.c_str()) & attributes) == attributes;
+}
+
+TEST(RawCommandLine, SplitsByTheSystemsOwnRules) {
+  const struct {
+    const char* command_line;
+    Names rest;
+  } cases[] = {
+      {"p", {}},
+      {"p a b", {"a", "b"}},
+      {"p  \"a b\"  c ", {"a b", "c"}},
+      {"p\ta\tb", {"a", "b"}},
+      {"p \"\"", {""}},
+      {"p a \"\" b", {"a", "", "b"}},
+      {"p ab\"c d\"ef", {"abc def"}},
+      {"p \"open to the end", {"open to the end"}},
+      {"p a\\\"b", {"a\"b"}},
+      {"p \"a\\\" b\"", {"a\" b"}},
+      {"p a\\\\b \\\\\\\\server", {"a\\\\b", "\\\\\\\\server"}},
+      {"p a\\\\\"b c\"", {"a\\\"b", "c"}},
+      {"p C:\\dir\\", {"C:\\dir\\"}},
+      {"p \"C:\\dir\\\" next", {"C:\\dir\" next"}},
+  };
+  for (const auto& c : cases) ExpectArguments(c.command_line, c.rest);
+}
+
+TEST(RawCommandLine, ArgumentZeroIsTheProgramFileWhateverWasTyped) {
+  ExpectArguments("whatever.exe x", {"x"});
+  ExpectArguments("\"C:\\some dir\\other name.exe\"x y", {"x", "y"});
+  ExpectArguments("\"unclosed program word", {});
+}
+
+class Win32Files : public ::testing::Test {
+ protected:
+  std::string Put(const std::string& name, std::string_view bytes) {
+    const std::string path = dir_.Join(name);
+    EXPECT_TRUE(WriteFileBytes(path, bytes)) << path;
+    return path;
+  }
+  test_support::TempDir dir_;
+};
+
+TEST_F(Win32Files, ProfileTellsSentinelLookalikeValuesFromAbsentKeys) {
+  const auto profile =
+      platform::OpenProfile(Put("s.ini", "[S]\r\nOne=\x01\r\nTwo=\x02\r\n"));
+  EXPECT_EQ(profile->Read("S", "One"), "\x01");
+  EXPECT_EQ(profile->Read("S", "Two"), "\x02");
+  EXPECT_EQ(profile->Read("S", "Three"), std::nullopt);
+}
+
+TEST_F(Win32Files, ProfileWithABareNameIgnoresTheWindowsDirectory) {
+  char windows_dir[MAX_PATH];
+  ASSERT_NE(GetWindowsDirectoryA(windows_dir, MAX_PATH), 0u);
+  const std::string name =
+      "textswap-bare-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  const std::string decoy = std::string(windows_dir) + "\\" + name;
+  if (!WriteFileBytes(decoy, "[S]\r\nWhere=windows\r\n"))
+    GTEST_SKIP() << "the Windows directory is not writable";
+  Put(name, "[S]\r\nWhere=current\r\n");
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(dir_.path());
+  const auto profile = platform::OpenProfile(name);
+  fs::current_path(old_cwd);
+  EXPECT_EQ(profile->Read("S", "Where"), "current");
+  DeleteFileA(decoy.c_str());
+}
+
+// Share modes hold between processes only: the holder is another process.
+TEST_F(Win32Files, LoadFailsWhileAnotherProcessWritesTheFile) {
+  const std::string path = Put("in.txt", "text\r\n");
+  {
+    HeldFile writer('w', path);
+    ASSERT_TRUE(writer.held());
+    EXPECT_EQ(platform::LoadFile(path), std::nullopt);
+  }
+  {
+    HeldFile reader('r', path);
+    ASSERT_TRUE(reader.held());
+    EXPECT_EQ(platform::LoadFile(path), "text\r\n");
+  }
+}
+
+TEST_F(Win32Files, SaveFailsWhileAnotherProcessHoldsTheFile) {
+  const std::string path = Put("out.txt", "old\r\n");
+  for (const char mode : {'r', 'w', 'x'}) {
+    SCOPED_TRACE(std::string("held with mode ") + mode);
+    HeldFile holder(mode, path);
+    ASSERT_TRUE(holder.held());
+    EXPECT_FALSE(platform::SaveFileAtomic(path, "new\r\n"));
+    EXPECT_EQ(ListDirectory(dir_.path()), Names{"out.txt"});
+  }
+  EXPECT_EQ(ReadFileBytes(path), "old\r\n");
+}
+
+// End-to-end runs of textswapc.exe in a temporary directory: sources in
+// in\, outputs in out\, the options in opts.ini, all relative to it.
+class Textswapc : public Win32Files {
+ protected:
+  void SetUp() override {
+    program_ = SiblingProgram("textswapc.exe");
+    if (!FileExists(program_)) GTEST_SKIP() << program_ << " not built";
+    fs::create_directory(dir_.Join("in"));
+    fs::create_directory(dir_.Join("out"));
+    Options("[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\nOut1=b\r\n");
+  }
+  void Options(std::string_view text) { Put("opts.ini", text); }
+  Outcome Run(const std::string& arguments, const std::string& input = "") {
+    return RunRaw(program_, "textswapc " + arguments, input, dir_.path());
+  }
+  std::string program_;
+};
+
+TEST_F(Textswapc, InputHeldForWritingIsALoadFailure) {
+  const std::string input = Put("in\\a.txt", "a\r\n");
+  HeldFile writer('w', input);
+  ASSERT_TRUE(writer.held());
+  const struct {
+    const char* answer;
+    int exit_code;
+  } cases[] = {{"y\n", 1}, {"n\n", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const Outcome run = Run("-s in\\a.txt out opts.ini", c.answer);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{});
+  }
+}
+
+TEST_F(Textswapc, OutputHeldOpenIsASaveFailureThatLeavesItUnchanged) {
+  Put("in\\a.txt", "a\r\n");
+  const std::string output = Put("out\\a.txt", "old\r\n");
+  for (const char mode : {'r', 'x'}) {
+    SCOPED_TRACE(std::string("held with mode ") + mode);
+    HeldFile holder(mode, output);
+    ASSERT_TRUE(holder.held());
+    const Outcome run = Run("-y -s in\\a.txt out opts.ini");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{"a.txt"});
+  }
+  EXPECT_EQ(ReadFileBytes(output), "old\r\n");
+}
+
+TEST_F(Textswapc, HiddenOrSystemOutputIsNotAskedAboutAndFailsToSave) {
+  Put("in\\a.txt", "a\r\n");
+  const std::string output = Put("out\\a.txt", "old\r\n");
+  for (const DWORD attributes :
+       {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+    SCOPED_TRACE(attributes);
+    if (!SetAttributes(output, attributes))
+      GTEST_SKIP() << "this file system keeps no DOS attributes";
+    // No -y: an overwrite question would wait for an answer that never comes.
+    const Outcome run = Run("-s in\\a.txt out opts.ini");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(ReadFileBytes(output), "old\r\n");
+    EXPECT_EQ(GetFileAttributesA(output.c_str()) & attributes, attributes);
+    EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{"a.txt"});
+  }
+  SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Textswapc, HiddenAndSystemInputsArePassedOver) {
+  const std::string hidden = Put("in\\hidden.txt", "a\r\n");
+  const std::string system = Put("in\\system.txt", "a\r\n");
+  Put("in\\shown.txt", "a\r\n");
+  if (!SetAttributes(hidden, FILE_ATTRIBUTE_HIDDEN) ||
+      !SetAttributes(system, FILE_ATTRIBUTE_SYSTEM))
+    GTEST_SKIP() << "this file system keeps no DOS attributes";
+  const Outcome run = Run("-s in\\*.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{"shown.txt"});
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\shown.txt")), "b\r\n");
+}
+
+TEST_F(Textswapc, DefaultReplacementKeepsItsTrailingBlanks) {
+  // Out1 is absent, so its default, the value of Out, is used as it is,
+  // although the system reader would strip a default's trailing blanks.
+  Options("[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nOut=\"x  \"\r\nIn1=a\r\n");
+  Put("in\\a.txt", "a|\r\n");
+  const Outcome run = Run("-s in\\a.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), "x  |\r\n");
+}
+
+// Code page tests run only under the code page they name; CTest starts
+// them with LC_ALL set, from which Wine takes the ANSI code page.
+#define REQUIRE_CODE_PAGE(cp) \
+  if (GetACP() != (cp))       \
+  GTEST_SKIP() << "ANSI code page is " << GetACP() << ", not " << (cp)
+
+platform::LeadByteSet LeadBytesIn(
+    std::initializer_list<std::pair<int, int>> ranges) {
+  platform::LeadByteSet set{};
+  for (const auto& [first, last] : ranges)
+    for (int b = first; b <= last; ++b) set[b] = true;
+  return set;
+}
+
+std::string UpperCased(std::string text) {
+  platform::UpperCaseInPlace(&text[0], text.size());
+  return text;
+}
+
+// The same byte under two code pages: 0x82 0x61 is one character in 932.
+constexpr char kDoubleByteLine[] = "\x82\x61\r\n";
+
+TEST(CodePage1252, UpperCasesTheUpperHalf) {
+  REQUIRE_CODE_PAGE(1252u);
+  std::string bytes;
+  std::string expected;
+  for (int b = 0x80; b < 0x100; ++b) {
+    bytes.push_back(static_cast<char>(b));
+    int upper = b;
+    if (b == 0x9A || b == 0x9C || b == 0x9E) upper = b - 0x10;
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) upper = b - 0x20;
+    if (b == 0xFF) upper = 0x9F;
+    expected.push_back(static_cast<char>(upper));
+  }
+  EXPECT_EQ(UpperCased(bytes), expected);
+  EXPECT_EQ(platform::ReadLeadBytes(), platform::LeadByteSet{});
+}
+
+TEST(CodePage1252, CommandLineTakesEveryByteAlone) {
+  REQUIRE_CODE_PAGE(1252u);
+  ExpectArguments("p \x83\\\"a b\"", {"\x83\"a", "b"});
+}
+
+TEST_F(Textswapc, CodePage1252MatchesAccentedLettersWithoutRegardToCase) {
+  REQUIRE_CODE_PAGE(1252u);
+  Options("[OPTIONS]\r\nCase=0\r\n[REPLACE]\r\nIn1=\xE9\r\nOut1=x\r\n");
+  Put("in\\a.txt", "\xC9t\xE9\r\n");
+  const Outcome run = Run("-s in\\a.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), "xtx\r\n");
+}
+
+TEST_F(Textswapc, CodePage1252FindsTheByteAfter0x82) {
+  REQUIRE_CODE_PAGE(1252u);
+  Put("in\\b.txt", kDoubleByteLine);
+  const Outcome run = Run("-s in\\b.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\b.txt")),
+            "\x82"
+            "b\r\n");
+}
+
+TEST(CodePage932, LeadBytesAreThoseOfShiftJis) {
+  REQUIRE_CODE_PAGE(932u);
+  EXPECT_EQ(platform::ReadLeadBytes(),
+            LeadBytesIn({{0x81, 0x9F}, {0xE0, 0xFC}}));
+}
+
+TEST(CodePage932, UpperCasingKeepsDoubleByteCharacters) {
+  REQUIRE_CODE_PAGE(932u);
+  // 82 81 is a full-width small a; 83 5C has a backslash as second byte.
+  EXPECT_EQ(UpperCased("a\x82\x81z\x83\x5C\x82\x61"),
+            "A\x82\x60Z\x83\x5C\x82\x61");
+}
+
+TEST(CodePage932, CommandLineTakesALeadByteWithTheNextByte) {
+  REQUIRE_CODE_PAGE(932u);
+  // The backslash in 83 5C is a second byte, so the quote opens a section.
+  ExpectArguments("p \x83\\\"a b\"", {"\x83\\a b"});
+}
+
+TEST_F(Textswapc, CodePage932PassesOverASecondByte) {
+  REQUIRE_CODE_PAGE(932u);
+  Put("in\\b.txt", kDoubleByteLine);
+  const Outcome run = Run("-s in\\b.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\b.txt")), kDoubleByteLine);
+}
+
+}  // namespace
+}  // namespace win32_test
