@@ -1,0 +1,102 @@
+// SIGKILL at several moments of an in-place rewrite of a large file.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/reliability/fixture.h"
+
+namespace reliability {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Size of the largest hidden entry of `dir` (the save's temporary file),
+// or -1 when there is none.
+long long TempFileSize(const std::string& dir) {
+  long long size = -1;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return size;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name[0] != '.' || name == "." || name == "..") continue;
+    struct stat st;
+    if (::stat((dir + name).c_str(), &st) == 0 && st.st_size > size)
+      size = st.st_size;
+  }
+  ::closedir(d);
+  return size;
+}
+
+class KillTest : public ReliabilityTest {
+ protected:
+  void SetUp() override {
+    opts_ = Options("[REPLACE]\nIn1=cat\nOut1=dog\n");
+    for (int i = 0; i < 1200000; ++i)
+      old_ += "the cat sat on the mat, line " + std::to_string(i) + "\n";
+    MakeDir("work");
+  }
+
+  Launch InPlace() const {
+    Launch l;
+    l.args = {"-y", "-s", "work/big.txt", "work", opts_};
+    l.working_dir = dir_.path();
+    return l;
+  }
+
+  // The file is wholly the old or wholly the new text.
+  void ExpectWhole(const char* moment) {
+    const std::string now = Read("work/big.txt");
+    const bool whole = now == old_ || now == new_;
+    EXPECT_TRUE(whole) << moment << ": " << now.size()
+                       << " bytes, neither the old " << old_.size()
+                       << " nor the new " << new_.size();
+  }
+
+  std::string opts_, old_, new_;
+};
+
+TEST_F(KillTest, FileIsWhollyOldOrWhollyNew) {
+  // One run to the end gives the new text and the run's length.
+  Write("work/big.txt", old_);
+  const auto start = Clock::now();
+  const Outcome full = Run(InPlace().args, "");
+  const auto length = Clock::now() - start;
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  new_ = Read("work/big.txt");
+  ASSERT_NE(new_, old_);
+
+  const double fractions[] = {0.05, 0.2, 0.4, 0.6, 0.75, 0.9, 0.97};
+  for (double f : fractions) {
+    Write("work/big.txt", old_);
+    Child child(InPlace());
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<Clock::duration>(length * f));
+    child.Kill();
+    ExpectWhole(("at " + std::to_string(f) + " of the run").c_str());
+  }
+
+  // The moments of the save itself: as soon as the temporary file is
+  // there, and when half the new text is in it.
+  const long long half = static_cast<long long>(new_.size() / 2);
+  for (long long threshold : {0LL, half}) {
+    Write("work/big.txt", old_);
+    Child child(InPlace());
+    bool seen = false;
+    while (child.Running()) {
+      if (TempFileSize(Path("work/")) >= threshold) {
+        seen = true;
+        break;
+      }
+    }
+    child.Kill();
+    EXPECT_TRUE(seen) << "the run ended before its temporary file reached "
+                      << threshold << " bytes";
+    ExpectWhole(threshold == 0 ? "when the temporary file appeared"
+                               : "with half the text written");
+  }
+}
+
+}  // namespace
+}  // namespace reliability
