@@ -23,6 +23,12 @@ class CaseMap {
   void UpperInPlace(char* data, std::size_t size) const;
   std::string Upper(std::string_view text) const;
 
+  // The byte-for-byte table of a single-byte code page, or nullptr in a
+  // double-byte one (there the mapping is not byte for byte).
+  const std::array<unsigned char, 256>* Table() const {
+    return whole_text_ ? nullptr : &table_;
+  }
+
  private:
   UpperCaseFunction upper_;
   bool whole_text_;

@@ -34,8 +34,14 @@ bool HasLeadBytes(const platform::LeadByteSet& lead) {
   return false;
 }
 
-size_t Find(std::string_view haystack, std::string_view needle, size_t from) {
-  return haystack.find(needle, from);
+// The neighbours are those in `text`; its ends count as dividers.
+bool IsWholeWord(std::string_view text, size_t pos, size_t len,
+                 const MatchRules& rules) {
+  const auto is_divider = [&](size_t i) {
+    return rules.divider[static_cast<unsigned char>(text[i])];
+  };
+  return (pos == 0 || is_divider(pos - 1)) &&
+         (pos + len == text.size() || is_divider(pos + len));
 }
 
 }  // namespace
@@ -52,48 +58,78 @@ std::array<bool, 256> MakeDividerSet(std::string_view dividers,
   return set;
 }
 
-std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
-                           std::string_view replacement,
-                           const MatchRules& rules, const CaseMap& case_map,
-                           EngineScratch& scratch, std::string& out) {
-  if (search.empty() || line.size() < search.size()) {
-    out.append(line);
-    return 0;
-  }
-  std::string_view probe = line;
-  if (rules.ignore_case) {
-    scratch.probe.assign(line);
-    case_map.UpperInPlace(scratch.probe.data(), scratch.probe.size());
-    probe = scratch.probe;
-  }
-  const bool double_byte = HasLeadBytes(rules.lead_bytes);
-  CharacterStarts starts(probe, rules.lead_bytes);
-  const size_t n = line.size();
-  const size_t len = search.size();
+namespace {
 
+// The replacement loop of both entry points. `scan` runs over the probe,
+// which has the text's length; `starts_character` passes over candidates
+// that begin inside a double-byte character. Writes to `out` only once
+// something is replaced.
+template <typename StartsCharacter>
+std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
+                               std::string_view replacement,
+                               const MatchRules& rules,
+                               StartsCharacter&& starts_character,
+                               std::string& out) {
   std::int64_t count = 0;
-  size_t copied = 0;  // line[0, copied) is in `out` already
+  size_t copied = 0;  // text[0, copied) is in `out` already
   size_t from = 0;
   for (;;) {
-    const size_t p = Find(probe, search, from);
-    if (p == std::string_view::npos) break;
-    from = p + 1;
-    if (double_byte && !starts.IsStart(p)) continue;
-    if (rules.words_only) {
-      const auto is_divider = [&](size_t i) {
-        return rules.divider[static_cast<unsigned char>(line[i])];
-      };
-      const bool left_ok = p == 0 || is_divider(p - 1);
-      const bool right_ok = p + len == n || is_divider(p + len);
-      if (!left_ok || !right_ok) continue;
+    const size_t p = scan.Next(from);
+    if (p == Scan::npos) break;
+    if (!starts_character(p) ||
+        (rules.words_only && !IsWholeWord(text, p, len, rules))) {
+      from = p + 1;
+      continue;
     }
-    out.append(line.substr(copied, p - copied));
+    out.append(text.data() + copied, p - copied);
     out.append(replacement);
     copied = p + len;
     from = copied;
     ++count;
   }
-  out.append(line.substr(copied));
+  if (count != 0) out.append(text.data() + copied, text.size() - copied);
+  return count;
+}
+
+}  // namespace
+
+std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
+                           std::string_view replacement,
+                           const MatchRules& rules, std::string& out) {
+  Scan scan(search, text);
+  return ReplaceCandidates(
+      text, scan, search.size(), replacement, rules,
+      [](size_t) { return true; }, out);
+}
+
+std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
+                           std::string_view replacement,
+                           const MatchRules& rules, const CaseMap& case_map,
+                           EngineScratch& scratch, std::string& out) {
+  std::int64_t count = 0;
+  if (search.empty() || line.size() < search.size()) {
+    // nothing can occur
+  } else if (!HasLeadBytes(rules.lead_bytes)) {
+    const Pattern pattern(search,
+                          rules.ignore_case ? case_map.Table() : nullptr);
+    count = ReplaceInText(line, pattern, replacement, rules, out);
+  } else {
+    // A double-byte code page: the upper-casing maps whole characters, so
+    // the line goes through it whole, and occurrences must start characters.
+    std::string_view probe = line;
+    if (rules.ignore_case) {
+      scratch.probe.assign(line);
+      case_map.UpperInPlace(scratch.probe.data(), scratch.probe.size());
+      probe = scratch.probe;
+    }
+    const Pattern pattern(search);
+    Scan scan(pattern, probe);
+    CharacterStarts starts(probe, rules.lead_bytes);
+    count = ReplaceCandidates(
+        line, scan, search.size(), replacement, rules,
+        [&starts](size_t p) { return starts.IsStart(p); }, out);
+  }
+  if (count == 0) out.append(line);
   return count;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "replace/case_map.h"
+#include "replace/searcher.h"
 
 namespace textswap {
 
@@ -46,5 +47,18 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
                            std::string_view replacement,
                            const MatchRules& rules, const CaseMap& case_map,
                            EngineScratch& scratch, std::string& out);
+
+// ReplaceInLine for a single-byte code page, over a text of one or more
+// lines: every accepted occurrence of `search` (which carries the
+// upper-casing as its fold table when case is ignored) is replaced. The
+// neighbours of a candidate are its neighbours in `text`, so a text of
+// whole lines each ended by CR LF gives what ReplaceInLine gives line by
+// line, provided that `search` holds neither CR nor LF, the upper-casing
+// keeps both, and both are dividers. Appends the new text to `out` and
+// returns the count only when something was replaced; when it returns 0,
+// `out` is left as it was.
+std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
+                           std::string_view replacement,
+                           const MatchRules& rules, std::string& out);
 
 }  // namespace textswap

@@ -16,6 +16,51 @@ bool NextLine(std::string_view content, size_t& pos, std::string_view& line) {
   return true;
 }
 
+size_t LineEnds::Find(size_t pos) {
+  const size_t n = text_.size();
+  const auto advance = [&](size_t& next, char byte) {
+    if (started_ && (next == n || next >= pos)) return;
+    const void* hit = std::memchr(text_.data() + pos, byte, n - pos);
+    next = hit ? static_cast<const char*>(hit) - text_.data() : n;
+  };
+  if (pos >= n) return n;
+  advance(next_cr_, '\r');
+  advance(next_lf_, '\n');
+  started_ = true;
+  return next_cr_ < next_lf_ ? next_cr_ : next_lf_;
+}
+
+size_t LineEnds::Skip(size_t end) const {
+  if (end < text_.size() && text_[end] == '\r') ++end;
+  if (end < text_.size() && text_[end] == '\n') ++end;
+  return end;
+}
+
+bool OnlyCrLf(std::string_view text) {
+  const size_t n = text.size();
+  if (n == 0) return true;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (p[0] == '\n' || p[n - 1] == '\r') return false;
+  // No early exit, so that the compiler can vectorise the loop.
+  unsigned bad = 0;
+  for (size_t i = 0; i + 1 < n; ++i)
+    bad |= static_cast<unsigned>(p[i] == '\r') ^
+           static_cast<unsigned>(p[i + 1] == '\n');
+  return bad == 0;
+}
+
+void AppendWithCrLf(std::string_view text, std::string& out) {
+  LineEnds ends(text);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = ends.Find(pos);
+    out.append(text.data() + pos, end - pos);
+    if (end == text.size()) break;
+    out.append(kLineEnd);
+    pos = ends.Skip(end);
+  }
+}
+
 bool IsText(std::string_view content) {
   return std::memchr(content.data(), '\0', content.size()) == nullptr;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
+#include "replace/options.h"
 #include "replace/rewrite.h"
 
 namespace textswap {
@@ -75,6 +77,129 @@ TEST(RewriteText, LineEmptiedByTheTableStays) {
   EXPECT_EQ(RewriteText("gone\nkeep\n", state, case_map, changes),
             "\r\nkeep\r\n");
   EXPECT_EQ(changes, 1);
+}
+
+// The replacement steps taken literally, one candidate at a time, with the
+// neighbours of a candidate taken from the whole line.
+std::int64_t LiteralReplace(std::string& line, const std::string& search,
+                            const std::string& replacement,
+                            const MatchRules& rules, const CaseMap& case_map) {
+  if (search.empty()) return 0;
+  std::string built;
+  size_t consumed = 0;
+  std::int64_t count = 0;
+  const std::string probe = rules.ignore_case ? case_map.Upper(line) : line;
+  for (;;) {
+    const size_t p = probe.find(search, consumed);
+    if (p == std::string::npos) break;
+    const auto divider = [&](size_t i) {
+      return rules.divider[static_cast<unsigned char>(line[i])];
+    };
+    const bool accept =
+        !rules.words_only ||
+        ((p == 0 || divider(p - 1)) &&
+         (p + search.size() == line.size() || divider(p + search.size())));
+    if (accept) {
+      built += line.substr(consumed, p - consumed) + replacement;
+      consumed = p + search.size();
+      ++count;
+    } else {
+      built += line.substr(consumed, p + 1 - consumed);
+      consumed = p + 1;
+    }
+  }
+  line = built + line.substr(consumed);
+  return count;
+}
+
+void AsciiUpper(char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 32;
+}
+
+// Whole blocks of lines go through the table at once; this checks them
+// against the lines one at a time, across block boundaries and line ends
+// of every kind.
+TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
+  std::mt19937 random(7);
+  const CaseMap case_map(AsciiUpper, {});
+  const std::string alphabet = "aAbB ,x";
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+  for (int round = 0; round < 60; ++round) {
+    RunState state;
+    state.Rules.ignore_case = random() % 2;
+    state.Rules.words_only = random() % 2;
+    state.Rules.divider =
+        MakeDividerSet(std::string(kBuiltInDividers) + " \n\r", {});
+    const int pairs = random() % 4;
+    for (int j = 0; j < pairs; ++j) {
+      std::string search(1 + random() % 3, ' ');
+      for (char& c : search) c = alphabet[random() % alphabet.size()];
+      if (state.Rules.ignore_case) search = case_map.Upper(search);
+      std::string replacement(random() % 4, ' ');
+      for (char& c : replacement) c = alphabet[random() % alphabet.size()];
+      state.SearchList.push_back(search);
+      state.ReplaceList.push_back(replacement);
+    }
+    // Mostly small files; some cross several blocks.
+    const size_t size = round % 10 == 0 ? 700000 : random() % 300;
+    const bool crlf_only = random() % 2;
+    std::string content;
+    while (content.size() < size) {
+      std::string line(random() % 40, ' ');
+      for (char& c : line) c = alphabet[random() % alphabet.size()];
+      content += line;
+      content += crlf_only ? ends[0] : ends[random() % ends.size()];
+    }
+    if (random() % 2) content += "a";
+
+    std::string expected;
+    std::int64_t expected_changes = 0;
+    size_t pos = 0;
+    std::string_view line;
+    while (NextLine(content, pos, line)) {
+      std::string text(line);
+      for (int j = 0; j < pairs; ++j)
+        expected_changes +=
+            LiteralReplace(text, state.SearchList[j], state.ReplaceList[j],
+                           state.Rules, case_map);
+      expected += text + "\r\n";
+    }
+    SCOPED_TRACE(round);
+    std::int64_t changes = 0;
+    const std::string got = RewriteText(content, state, case_map, changes);
+    EXPECT_TRUE(got == expected);  // too long to print
+    EXPECT_EQ(changes, expected_changes);
+  }
+}
+
+TEST(OnlyCrLf, LoneEndsOfEveryKind) {
+  EXPECT_TRUE(OnlyCrLf(""));
+  EXPECT_TRUE(OnlyCrLf("ab"));
+  EXPECT_TRUE(OnlyCrLf("a\r\nb\r\n"));
+  EXPECT_FALSE(OnlyCrLf("a\nb"));
+  EXPECT_FALSE(OnlyCrLf("\nb"));
+  EXPECT_FALSE(OnlyCrLf("a\rb"));
+  EXPECT_FALSE(OnlyCrLf("a\r"));
+  EXPECT_FALSE(OnlyCrLf("a\r\r\n"));
+  EXPECT_FALSE(OnlyCrLf("a\n\r\n"));
+}
+
+TEST(LineEnds, CrOnlyAndLfOnlyTextsSplitLikeNextLine) {
+  for (const std::string& text :
+       {std::string(1000, 'a') + "\r", std::string("a\rb\rc"),
+        std::string("a\nb\n"), std::string("a\n\rb\r\r\nc")}) {
+    std::string out;
+    AppendWithCrLf(text, out);
+    std::string expected;
+    size_t pos = 0;
+    std::string_view line;
+    while (NextLine(text, pos, line)) expected += std::string(line) + "\r\n";
+    // AppendWithCrLf gives a last line without a line end none.
+    if (text.back() != '\r' && text.back() != '\n')
+      expected.resize(expected.size() - 2);
+    EXPECT_EQ(out, expected);
+  }
 }
 
 }  // namespace

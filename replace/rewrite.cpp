@@ -1,14 +1,57 @@
 #include "replace/rewrite.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "replace/engine.h"
 #include "replace/line_model.h"
 
 namespace textswap {
+namespace {
 
-std::string RewriteText(std::string_view content, const RunState& state,
-                        const CaseMap& case_map, std::int64_t& changes) {
+// Blocks of whole lines go through the table together; small enough that
+// the passes of a ten-pair table stay in the cache.
+constexpr size_t kBlockSize = size_t{1} << 14;
+
+// Whether a block of whole lines, each ended by CR LF, gives line by line
+// what ReplaceInText gives for it at once: no occurrence can span a line
+// end, and a line end next to a candidate judges it as the line's end
+// would.
+bool BlocksAgreeWithLines(const RunState& state, const CaseMap& case_map) {
+  for (bool lead : state.Rules.lead_bytes)
+    if (lead) return false;
+  if (state.Rules.ignore_case) {
+    const auto* table = case_map.Table();
+    if (!table || (*table)['\r'] != '\r' || (*table)['\n'] != '\n')
+      return false;
+  }
+  if (state.Rules.words_only &&
+      !(state.Rules.divider['\r'] && state.Rules.divider['\n']))
+    return false;
+  for (const std::string& search : state.SearchList)
+    if (search.find_first_of("\r\n") != std::string::npos) return false;
+  return true;
+}
+
+// Makes room in `out` for `needed` more bytes without letting the string
+// double itself: a doubled output of a large file would cost more memory
+// than the file and its output together.
+void MakeRoom(std::string& out, size_t needed, size_t consumed, size_t total) {
+  if (out.capacity() - out.size() >= needed) return;
+  size_t projected = out.size() + needed;
+  if (consumed != 0) {
+    projected = std::max(
+        projected, static_cast<size_t>(static_cast<double>(out.size()) /
+                                       consumed * static_cast<double>(total)) +
+                       needed);
+  }
+  out.reserve(projected + projected / 16);
+}
+
+std::string RewriteLineByLine(std::string_view content, const RunState& state,
+                              const CaseMap& case_map, std::int64_t& changes) {
   std::string out;
-  out.reserve(content.size() + content.size() / 16 + 2);
+  out.reserve(content.size() + content.size() / 8 + 2);
   EngineScratch scratch;
   std::string current, next;
   const size_t pairs = state.SearchList.size();
@@ -34,6 +77,65 @@ std::string RewriteText(std::string_view content, const RunState& state,
     }
     out.append(kLineEnd);
   }
+  return out;
+}
+
+}  // namespace
+
+std::string RewriteText(std::string_view content, const RunState& state,
+                        const CaseMap& case_map, std::int64_t& changes) {
+  if (!BlocksAgreeWithLines(state, case_map))
+    return RewriteLineByLine(content, state, case_map, changes);
+
+  const FoldTable* fold = state.Rules.ignore_case ? case_map.Table() : nullptr;
+  std::vector<Pattern> patterns;
+  patterns.reserve(state.SearchList.size());
+  for (const std::string& search : state.SearchList)
+    patterns.emplace_back(search, fold);
+  const size_t pairs = patterns.size();
+
+  const size_t n = content.size();
+  std::string out;
+  out.reserve(n + n / 8 + 2);
+  std::string with_crlf, a, b;
+  LineEnds ends(content);
+  size_t pos = 0;
+  while (pos < n) {
+    size_t cut = std::min(pos + kBlockSize, n);
+    if (cut < n) cut = ends.Skip(ends.Find(cut));
+    std::string_view text = content.substr(pos, cut - pos);
+    if (!OnlyCrLf(text)) {
+      with_crlf.clear();
+      AppendWithCrLf(text, with_crlf);
+      text = with_crlf;
+    }
+    for (size_t j = 0; j < pairs; ++j) {
+      const std::string& replacement = state.ReplaceList[j];
+      const bool last = j + 1 == pairs;
+      std::string& into = last ? out : (text.data() == a.data() ? b : a);
+      if (last) {
+        const size_t len = patterns[j].size();
+        size_t needed = text.size() + kLineEnd.size();
+        if (len != 0 && replacement.size() > len)
+          needed += text.size() / len * (replacement.size() - len);
+        MakeRoom(out, needed, pos, n);
+      } else {
+        into.clear();
+      }
+      const std::int64_t count =
+          ReplaceInText(text, patterns[j], replacement, state.Rules, into);
+      changes += count;
+      if (count != 0 && !last) text = into;
+      if (count == 0 && last) out.append(text);
+    }
+    if (pairs == 0) {
+      MakeRoom(out, text.size() + kLineEnd.size(), pos, n);
+      out.append(text);
+    }
+    pos = cut;
+  }
+  if (n != 0 && content[n - 1] != '\r' && content[n - 1] != '\n')
+    out.append(kLineEnd);
   return out;
 }
 

@@ -1,0 +1,69 @@
+// Substring search for the engine: memchr on the needle's rarest byte, then
+// a compare. The same code on every build; no libc extension is needed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace textswap {
+
+// Maps every haystack byte before it is compared (the upper-casing table).
+using FoldTable = std::array<unsigned char, 256>;
+
+// A needle prepared once for many searches.
+class Pattern {
+ public:
+  // With `fold` a haystack byte b matches needle byte c when fold[b] == c;
+  // without it, when b == c. `fold` must outlive the pattern.
+  explicit Pattern(std::string_view needle, const FoldTable* fold = nullptr);
+
+  std::string_view needle() const { return needle_; }
+  std::size_t size() const { return needle_.size(); }
+
+ private:
+  friend class Scan;
+  static constexpr std::size_t kMaxAnchors = 4;
+
+  std::string needle_;
+  const FoldTable* fold_;
+  // The needle byte that candidates are looked up by, and the haystack
+  // bytes that match it.
+  std::size_t anchor_ = 0;
+  std::size_t anchor_count_ = 0;
+  std::array<unsigned char, kMaxAnchors> anchors_{};
+  // More haystack bytes match the anchor than memchr cursors are kept for:
+  // candidates are found by a byte loop instead.
+  bool byte_loop_ = false;
+  // Even the rarest byte is common: memchr would stop every few bytes, so
+  // candidates are filtered eight at a time by two of their bytes.
+  bool pair_filter_ = false;
+  std::size_t second_ = 0;  // the other needle byte of the pair filter
+};
+
+// One left-to-right search of a pattern through one haystack. Each anchor
+// byte keeps its own memchr cursor, so that a byte which is absent or
+// rare is not looked for again on every call: the whole scan is linear.
+class Scan {
+ public:
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  // `pattern` and `haystack` must outlive the scan.
+  Scan(const Pattern& pattern, std::string_view haystack);
+
+  // The leftmost occurrence at or after `from`, or npos. An empty needle
+  // never occurs. `from` must not decrease from call to call.
+  std::size_t Next(std::size_t from);
+
+ private:
+  bool MatchesAt(std::size_t pos) const;
+  std::size_t NextByPair(std::size_t from) const;
+
+  const Pattern& pattern_;
+  std::string_view haystack_;
+  std::array<std::size_t, Pattern::kMaxAnchors> cursor_{};
+  bool started_ = false;
+};
+
+}  // namespace textswap
