@@ -110,6 +110,21 @@ TEST_F(Win32Files, ProfileWithABareNameIgnoresTheWindowsDirectory) {
   DeleteFileA(decoy.c_str());
 }
 
+TEST_F(Win32Files, LoadRefusesFilesOfTwoGibibytesAndMore) {
+  const std::string path = Put("big.txt", "");
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 0x80000000LL;  // sparse on the host: no disk space used
+  const bool sized =
+      SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(platform::LoadFile(path), std::nullopt);
+}
+
 // Share modes hold between processes only: the holder is another process.
 TEST_F(Win32Files, LoadFailsWhileAnotherProcessWritesTheFile) {
   const std::string path = Put("in.txt", "text\r\n");
