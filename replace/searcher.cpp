@@ -97,8 +97,12 @@ bool Scan::MatchesAt(std::size_t pos) const {
   // memcmp costs more than the test.
   const std::size_t check = pattern_.anchor_ == 0 ? needle.size() - 1 : 0;
   if (!pattern_.fold_) {
-    return at[check] == needle[check] &&
-           std::memcmp(at, needle.data(), needle.size()) == 0;
+    if (at[check] != needle[check]) return false;
+    if (needle.size() > 16)
+      return std::memcmp(at, needle.data(), needle.size()) == 0;
+    for (std::size_t i = 0; i < needle.size(); ++i)
+      if (at[i] != needle[i]) return false;
+    return true;
   }
   const FoldTable& fold = *pattern_.fold_;
   if (fold[static_cast<unsigned char>(at[check])] !=
