@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     total += arg.size();
   if (total > raw.size()) std::abort();
 
-  const std::vector<std::string> args(in.fields.begin() + (in.fields.empty() ? 0 : 1),
-                                      in.fields.end());
+  const std::vector<std::string> args(
+      in.fields.begin() + (in.fields.empty() ? 0 : 1), in.fields.end());
   std::string typed = "\"C:\\Program Files\\textswapc.exe\"";
   for (const std::string& arg : args) typed += " " + Quote(arg);
   if (common::SplitCommandLine(typed, std::array<bool, 256>{}) != args)

@@ -109,9 +109,10 @@ std::vector<std::string> Lines(const std::string& content) {
 
 [[noreturn]] void Mismatch(const char* what, const std::string& got,
                            const std::string& want) {
-  std::fprintf(stderr, "%s differs from the model:\n got  %zu bytes [%s]\n"
-               " want %zu bytes [%s]\n", what, got.size(), got.c_str(),
-               want.size(), want.c_str());
+  std::fprintf(stderr,
+               "%s differs from the model:\n got  %zu bytes [%s]\n"
+               " want %zu bytes [%s]\n",
+               what, got.size(), got.c_str(), want.size(), want.c_str());
   std::abort();
 }
 
@@ -140,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if ((in.flags & 8) == 0) {
     // One line, one pair, appended to what `out` holds; twice, so that
     // the scratch buffer is reused.
-    const std::string search = state.SearchList.empty() ? "" : state.SearchList[0];
+    const std::string search =
+        state.SearchList.empty() ? "" : state.SearchList[0];
     const std::string replacement =
         state.ReplaceList.empty() ? "" : state.ReplaceList[0];
     std::int64_t want_count = 0;
@@ -152,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       const std::int64_t count = textswap::ReplaceInLine(
           text, search, replacement, state.Rules, case_map, scratch, out);
       if (out != want) Mismatch("ReplaceInLine", out, want);
-      if (count != want_count) Mismatch("count", std::to_string(count),
-                                        std::to_string(want_count));
+      if (count != want_count)
+        Mismatch("count", std::to_string(count), std::to_string(want_count));
     }
     return 0;
   }

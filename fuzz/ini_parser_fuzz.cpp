@@ -84,8 +84,10 @@ struct Model {
 
 std::string Flip(std::string s) {
   for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c -= 32;
-    else if (c >= 'A' && c <= 'Z') c += 32;
+    if (c >= 'a' && c <= 'z')
+      c -= 32;
+    else if (c >= 'A' && c <= 'Z')
+      c += 32;
   }
   return s;
 }

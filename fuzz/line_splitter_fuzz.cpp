@@ -14,7 +14,9 @@ namespace {
 
 std::vector<std::string> ModelLines(std::string_view content) {
   // The position just past the end counts as a NUL.
-  const auto at = [&](size_t i) { return i < content.size() ? content[i] : '\0'; };
+  const auto at = [&](size_t i) {
+    return i < content.size() ? content[i] : '\0';
+  };
   std::vector<std::string> lines;
   size_t pos = 0;
   while (at(pos) != '\0') {
