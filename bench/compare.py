@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""textswapc against cp and its peers on the same work, side by side.
+
+Usage: bench/compare.py [--corpus DIR] [--build DIR] [--runs N] [--quick]
+
+Makes the corpora (make_corpus.py) unless they are there, runs every tool
+with hyperfine, checks that every tool's output is byte for byte that of
+textswapc, measures peak memory with /usr/bin/time, and prints a table of
+medians, peak memory and ratios to cp. Peers that are not installed are
+left out. --quick uses a corpus a tenth of the size, for a trial run.
+"""
+import argparse
+import filecmp
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TARGETS = ["lorem", "ipsum", "dolor", "amet", "elit", "tempor", "magna",
+           "aliqua", "veniam", "nostrud"]
+PAIRS = {"one": TARGETS[:1], "ten": TARGETS}
+
+
+def options_file(path, words, case, words_only):
+    lines = ["[OPTIONS]", "Case=%d" % case, "WordsOnly=%d" % words_only,
+             "[REPLACE]"]
+    for i, w in enumerate(words, 1):
+        lines += ["In%d=%s" % (i, w), "Out%d=%s" % (i, w.upper() + "-X")]
+    with open(path, "w") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+def peer_commands(kind, words, inputs, out):
+    """Shell commands of the peers for one work item. `inputs` is a shell
+    word for the files to edit in place (sed, perl, sd, rpl), `out` the
+    directory python writes into."""
+    icase = kind == "icase"
+    whole = kind == "words"
+    sed_flags = "gI" if icase else "g"
+    wrap = (lambda w: r"\b%s\b" % w) if whole else (lambda w: w)
+    sed = "sed -i " + " ".join(
+        "-e 's/%s/%s/%s'" % (wrap(w), w.upper() + "-X", sed_flags)
+        for w in words) + " " + inputs
+    perl = "perl -pi -e '" + "; ".join(
+        "s/%s/%s/g%s" % (wrap(w), w.upper() + "-X", "i" if icase else "")
+        for w in words) + "' " + inputs
+    if icase or whole:
+        py_sub = "".join(
+            "d=re.sub(rb'%s%s',b'%s',d);" % ("(?i)" if icase else "",
+                                             wrap(w), w.upper() + "-X")
+            for w in words)
+    else:
+        py_sub = "".join("d=d.replace(b'%s',b'%s');" % (w, w.upper() + "-X")
+                         for w in words)
+    python = ("python3 -c \"import re,sys,os,glob\n"
+              "for p in sys.argv[2:]:\n"
+              " d=open(p,'rb').read();%s"
+              "open(os.path.join(sys.argv[1],os.path.basename(p)),'wb')"
+              ".write(d)\" %s %s" % (py_sub, out, inputs))
+    cmds = {"sed": sed, "perl": perl, "python": python}
+    if len(words) == 1:
+        flag = {"icase": " -f i", "words": " -f w"}.get(kind, "")
+        cmds["sd"] = "sd -s%s %s %s %s" % (flag, words[0],
+                                           words[0].upper() + "-X", inputs)
+        rflag = {"icase": " -i", "words": " -w"}.get(kind, "")
+        cmds["rpl"] = "rpl -q -F%s %s %s %s" % (rflag, words[0],
+                                                words[0].upper() + "-X",
+                                                inputs)
+    return {k: v for k, v in cmds.items() if shutil.which(k.split()[0]
+                                                          if k != "python"
+                                                          else "python3")}
+
+
+def hyperfine(cmd, prepare, runs, scratch):
+    report = os.path.join(scratch, "hf.json")
+    subprocess.run(["hyperfine", "-w", "1", "-r", str(runs), "--shell=sh",
+                    "--prepare", prepare, "--export-json",
+                    report, cmd], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    with open(report) as f:
+        return json.load(f)["results"][0]["median"]
+
+
+def peak_mb(cmd, prepare, scratch):
+    subprocess.run(prepare, shell=True, check=True)
+    log = os.path.join(scratch, "time.log")
+    subprocess.run(["/usr/bin/time", "-o", log, "-f", "%M", "sh", "-c", cmd],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(log) as f:
+        return int(f.read().split()[-1]) / 1024.0
+
+
+def same_output(a, b):
+    if os.path.isdir(a):
+        names = sorted(os.listdir(a))
+        if names != sorted(os.listdir(b)):
+            return False
+        match, mismatch, errors = filecmp.cmpfiles(a, b, names, shallow=False)
+        return not mismatch and not errors
+    return filecmp.cmp(a, b, shallow=False)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--corpus", default=os.path.join(
+        tempfile.gettempdir(), "textswap-bench"))
+    parser.add_argument("--build", default=os.path.join(
+        HERE, "..", "build", "native"))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--quick", action="store_true")
+    args = parser.parse_args()
+    tool = os.path.abspath(os.path.join(args.build, "textswapc"))
+    corpus = os.path.abspath(args.corpus)
+    if not os.path.isdir(os.path.join(corpus, "many")):
+        subprocess.run([sys.executable, os.path.join(HERE, "make_corpus.py"),
+                        corpus] + (["--scale", "0.1"] if args.quick else []),
+                       check=True)
+    scratch = tempfile.mkdtemp(prefix="textswap-bench-run-")
+    # Stubs out fsync, to tell the cost of the flush before an in-place
+    # rename; for this measurement only.
+    nofsync = os.path.join(scratch, "nofsync.so")
+    subprocess.run(["cc", "-shared", "-fPIC", "-o", nofsync,
+                    os.path.join(HERE, "nofsync.c")], check=True)
+
+    work = os.path.join(scratch, "work")  # copies that tools edit in place
+    out = os.path.join(scratch, "out")    # a fresh output directory
+    ref = os.path.join(scratch, "ref")    # textswapc's output, kept
+    rows = []
+    mismatches = []
+
+    def item(name, source, kind, words, extra=None):
+        single = not os.path.isdir(source)
+        ini = os.path.join(scratch, "item%d.ini" % len(rows))
+        options_file(ini, words, 0 if kind == "icase" else 1,
+                     1 if kind == "words" else 0)
+        pattern = source if single else os.path.join(source, "*")
+        fresh = "rm -rf %s %s && mkdir %s" % (out, work, out)
+        if single:
+            copy = fresh + " && mkdir %s && cp %s %s/" % (work, source, work)
+        else:
+            copy = fresh + " && cp -r %s %s" % (source, work)
+        inputs = (os.path.join(work, "*") if not single else
+                  os.path.join(work, os.path.basename(source)))
+        results = []
+
+        def measure(label, cmd, prepare, output):
+            median = hyperfine(cmd, prepare, args.runs, scratch)
+            peak = peak_mb(cmd, prepare, scratch)
+            agrees = None
+            if output is not None:
+                agrees = same_output(ref_of(output), output)
+                if not agrees:
+                    mismatches.append("%s / %s" % (name, label))
+            results.append((label, median, peak, agrees))
+
+        ts = "%s -s '%s' %s %s" % (tool, pattern, out, ini)
+        median = hyperfine(ts, fresh, args.runs, scratch)
+        peak = peak_mb(ts, fresh, scratch)
+        shutil.rmtree(ref, ignore_errors=True)
+        shutil.copytree(out, ref)
+        results.append(("textswapc", median, peak, True))
+
+        def ref_of(output):
+            return ref if os.path.isdir(output) else os.path.join(
+                ref, os.path.basename(output))
+
+        if kind == "one":
+            cp = ("cp %s %s/" % (source, out) if single else
+                  "cp -r %s %s/c" % (source, out))
+            measure("cp", cp, fresh, None)
+        for label, cmd in peer_commands(kind, words, inputs, out).items():
+            produced = out if label == "python" else (
+                work if not single else inputs)
+            measure(label, cmd, copy, produced)
+        if extra:
+            extra(results, ini, pattern, copy, inputs)
+        rows.append((name, results))
+
+    def in_place(results, ini, pattern, copy, inputs):
+        cmd = "%s -y -s '%s' %s %s" % (tool, inputs, work, ini)
+        results.append(("textswapc in place", hyperfine(cmd, copy, args.runs,
+                                                        scratch),
+                        peak_mb(cmd, copy, scratch), None))
+        cmd = "env LD_PRELOAD=%s %s" % (nofsync, cmd)
+        results.append(("  same, fsync stubbed", hyperfine(
+            cmd, copy, args.runs, scratch), peak_mb(cmd, copy, scratch), None))
+
+    many = os.path.join(corpus, "many")
+    item("many files, one pair", many, "one", PAIRS["one"], in_place)
+    item("many files, ten pairs", many, "ten", PAIRS["ten"])
+    item("many files, ignore case", many, "icase", PAIRS["one"])
+    item("many files, whole words", many, "words", PAIRS["one"])
+    item("400 MB file, one pair", os.path.join(corpus, "big.txt"), "one",
+         PAIRS["one"])
+    for size in (20, 40):
+        item("%d MB line" % size, os.path.join(corpus, "line%d.txt" % size),
+             "one", ["needle"])
+
+    print("| work | tool | median s | peak MB | x cp | same output |")
+    print("|---|---|---:|---:|---:|---|")
+    base = None
+    for name, results in rows:
+        cp = [median for label, median, _, _ in results if label == "cp"]
+        if cp:
+            base = cp[0]  # the many-files items share the first one's cp
+        # Fastest first; the in-place rows stay last, in their order.
+        side_by_side = sorted((r for r in results if r[3] is not None or
+                               r[0] == "cp"), key=lambda r: r[1])
+        for label, median, peak, agrees in side_by_side + [
+                r for r in results if r not in side_by_side]:
+            print("| %s | %s | %.3f | %.0f | %.2f | %s |" % (
+                name, label, median, peak, median / base,
+                {True: "yes", False: "NO", None: ""}[agrees]))
+    if mismatches:
+        print("\noutputs differ from textswapc's: " + ", ".join(mismatches))
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
