@@ -80,4 +80,9 @@ void UpperCaseInPlace(char* data, std::size_t size);
 // The ANSI code page's lead bytes; all false in a single-byte code page.
 LeadByteSet ReadLeadBytes();
 
+// Readies the heap for a run that loads and rewrites file after file: the
+// buffers of one file are kept for the next instead of going back to the
+// system and coming back as fresh pages.
+void PrepareHeapForFiles();
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
+#include "platform/huge_pages.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
 #include "platform/wildcard.h"
@@ -27,6 +30,8 @@ std::pair<std::string, std::string> SplitDir(const std::string& path) {
 
 // Reads exactly `size` bytes and checks that nothing follows.
 bool ReadWhole(int fd, std::string& out, size_t size) {
+  out.reserve(size);
+  AdviseHugePages(out);
   out.resize(size);
   size_t got = 0;
   while (got < size) {
@@ -56,15 +61,17 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // The file a save must replace: `path` itself, or the end of its symlink
 // chain. Nothing for a dangling or looping link.
-std::optional<std::string> ResolveSaveTarget(const std::string& path) {
+// The file a save writes to, and whether it is a new one.
+std::optional<std::pair<std::string, bool>> ResolveSaveTarget(
+    const std::string& path) {
   std::string target = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) {
-      if (errno == ENOENT && hops == 0) return target;  // a new file
+      if (errno == ENOENT && hops == 0) return std::pair(target, true);
       return std::nullopt;
     }
-    if (!S_ISLNK(st.st_mode)) return target;
+    if (!S_ISLNK(st.st_mode)) return std::pair(target, false);
     std::string link(PATH_MAX, '\0');
     const ssize_t len = ::readlink(target.c_str(), &link[0], link.size());
     if (len < 0 || static_cast<size_t>(len) >= link.size()) return std::nullopt;
@@ -139,9 +146,8 @@ std::optional<std::string> LoadFile(const std::string& path) {
   if (fd < 0) return std::nullopt;
   std::optional<std::string> result;
   struct stat st;
+  // O_NONBLOCK has no effect on the reads of a regular file.
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     try {
       std::string content;
       if (ReadWhole(fd, content, static_cast<size_t>(st.st_size)))
@@ -155,16 +161,56 @@ std::optional<std::string> LoadFile(const std::string& path) {
   return result;
 }
 
+enum class NewFileSave { kDone, kFailed, kUnsupported };
+
+// A new file is written without a name and named only once it is whole, so
+// that a failure or a kill leaves nothing behind; and it costs one
+// directory entry instead of a temporary name and a rename.
+NewFileSave SaveNewFileUnnamed(const std::string& dir,
+                               const std::string& target,
+                               std::string_view bytes) {
+#ifdef O_TMPFILE
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(),
+                        O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return NewFileSave::kUnsupported;
+  if (!WriteAll(fd, bytes)) {
+    ::close(fd);
+    return NewFileSave::kFailed;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const bool named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD,
+                              target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  // Without /proc, or when the name was taken meanwhile, the named way
+  // below decides.
+  if (::close(fd) != 0 && named) {
+    ::unlink(target.c_str());
+    return NewFileSave::kFailed;
+  }
+  return named ? NewFileSave::kDone : NewFileSave::kUnsupported;
+#else
+  (void)dir;
+  (void)target;
+  (void)bytes;
+  return NewFileSave::kUnsupported;
+#endif
+}
+
 bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
-  const std::optional<std::string> target = ResolveSaveTarget(path);
+  const auto target = ResolveSaveTarget(path);
   if (!target) return false;
   struct stat old_st;
-  const bool replacing = ::stat(target->c_str(), &old_st) == 0;
+  const bool replacing =
+      !target->second && ::stat(target->first.c_str(), &old_st) == 0;
   if (replacing) {
     if (!S_ISREG(old_st.st_mode)) return false;
-    if (::access(target->c_str(), W_OK) != 0) return false;
+    if (::access(target->first.c_str(), W_OK) != 0) return false;
   }
-  const auto [dir, name] = SplitDir(*target);
+  const auto [dir, name] = SplitDir(target->first);
+  if (!replacing) {
+    const NewFileSave unnamed = SaveNewFileUnnamed(dir, target->first, bytes);
+    if (unnamed != NewFileSave::kUnsupported)
+      return unnamed == NewFileSave::kDone;
+  }
   std::string temp = dir + "." + name + ".XXXXXX";
   if (temp.size() - dir.size() > NAME_MAX) temp = dir + ".textswap.XXXXXX";
   const int fd = ::mkstemp(&temp[0]);
@@ -189,7 +235,7 @@ bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
   // could leave an empty file where the old one was.
   if (ok && replacing) ok = ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target->c_str()) == 0;
+  if (ok) ok = ::rename(temp.c_str(), target->first.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }
@@ -205,5 +251,13 @@ void UpperCaseInPlace(char* data, std::size_t size) {
 }
 
 LeadByteSet ReadLeadBytes() { return LeadByteSet{}; }
+
+void PrepareHeapForFiles() {
+  // glibc would give a freed 100 KB buffer back at once (the heap's top is
+  // trimmed past 128 KB free) and zero fresh pages for the next file.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TOP_PAD, 1 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
 
 }  // namespace platform

@@ -246,6 +246,17 @@ TEST_F(PlatformTest, SaveKeepsModeBitsAndFollowsSymlinks) {
   EXPECT_EQ(ListDirectory(dir_.path()), (Names{"link.txt", "target.txt"}));
 }
 
+TEST_F(PlatformTest, NewFileModeFollowsTheUmask) {
+  const mode_t old_mask = ::umask(027);
+  const std::string path = dir_.Join("new.txt");
+  const bool saved = SaveFileAtomic(path, "new");
+  ::umask(old_mask);
+  ASSERT_TRUE(saved);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST_F(PlatformTest, SaveRefusesADanglingSymlink) {
   const std::string link = dir_.Join("link.txt");
   fs::create_symlink(dir_.Join("nowhere.txt"), link);

@@ -240,4 +240,7 @@ LeadByteSet ReadLeadBytes() {
   return lead;
 }
 
+// The Windows heap keeps freed blocks of this size on its own.
+void PrepareHeapForFiles() {}
+
 }  // namespace platform

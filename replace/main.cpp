@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    platform::PrepareHeapForFiles();
     common::StdConsole console;
     const platform::LeadByteSet lead_bytes = platform::ReadLeadBytes();
     const textswap::CaseMap case_map(platform::UpperCaseInPlace, lead_bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/huge_pages.h"
 #include "replace/engine.h"
 #include "replace/line_model.h"
 
@@ -33,9 +34,31 @@ bool BlocksAgreeWithLines(const RunState& state, const CaseMap& case_map) {
   return true;
 }
 
-// Makes room in `out` for `needed` more bytes without letting the string
-// double itself: a doubled output of a large file would cost more memory
-// than the file and its output together.
+// A large file's output is first given room for its first megabytes only;
+// its whole size is then projected from them. Reserving for the whole file
+// at once would guess from the input's size, and short lines outgrow it
+// (LF becomes CR LF), forcing a late copy of nearly all of it.
+constexpr size_t kFirstReserve = size_t{4} << 20;
+
+size_t InitialCapacity(size_t input_size) {
+  const size_t guess = input_size + input_size / 8 + 2;
+  return std::min(guess, kFirstReserve);
+}
+
+// Room for one pass of a pattern of `search_size` bytes over `text_size`
+// bytes, plus the line end.
+size_t PassBound(size_t text_size, size_t search_size,
+                 size_t replacement_size) {
+  size_t needed = text_size + kLineEnd.size();
+  if (search_size != 0 && replacement_size > search_size)
+    needed += text_size / search_size * (replacement_size - search_size);
+  return needed;
+}
+
+// Makes room in `out` for `needed` more bytes, projecting the final size
+// from the share of the input consumed so far. The new buffer is sized
+// exactly: reserve() may double a string's capacity, and a doubled output
+// of a large file costs more than the file and its output together.
 void MakeRoom(std::string& out, size_t needed, size_t consumed, size_t total) {
   if (out.capacity() - out.size() >= needed) return;
   size_t projected = out.size() + needed;
@@ -45,13 +68,17 @@ void MakeRoom(std::string& out, size_t needed, size_t consumed, size_t total) {
                                        consumed * static_cast<double>(total)) +
                        needed);
   }
-  out.reserve(projected + projected / 16);
+  std::string bigger;
+  bigger.reserve(projected + projected / 16);
+  platform::AdviseHugePages(bigger);
+  bigger.append(out);
+  out.swap(bigger);
 }
 
 std::string RewriteLineByLine(std::string_view content, const RunState& state,
                               const CaseMap& case_map, std::int64_t& changes) {
   std::string out;
-  out.reserve(content.size() + content.size() / 8 + 2);
+  out.reserve(InitialCapacity(content.size()));
   EngineScratch scratch;
   std::string current, next;
   const size_t pairs = state.SearchList.size();
@@ -68,9 +95,15 @@ std::string RewriteLineByLine(std::string_view content, const RunState& state,
       current.swap(next);
       text = current;
     }
+    const size_t consumed = static_cast<size_t>(line.data() - content.data());
     if (pairs == 0) {
+      MakeRoom(out, text.size() + kLineEnd.size(), consumed, content.size());
       out.append(text);
     } else {
+      MakeRoom(out,
+               PassBound(text.size(), state.SearchList[pairs - 1].size(),
+                         state.ReplaceList[pairs - 1].size()),
+               consumed, content.size());
       changes += ReplaceInLine(text, state.SearchList[pairs - 1],
                                state.ReplaceList[pairs - 1], state.Rules,
                                case_map, scratch, out);
@@ -96,7 +129,7 @@ std::string RewriteText(std::string_view content, const RunState& state,
 
   const size_t n = content.size();
   std::string out;
-  out.reserve(n + n / 8 + 2);
+  out.reserve(InitialCapacity(n));
   std::string with_crlf, a, b;
   LineEnds ends(content);
   size_t pos = 0;
@@ -114,11 +147,9 @@ std::string RewriteText(std::string_view content, const RunState& state,
       const bool last = j + 1 == pairs;
       std::string& into = last ? out : (text.data() == a.data() ? b : a);
       if (last) {
-        const size_t len = patterns[j].size();
-        size_t needed = text.size() + kLineEnd.size();
-        if (len != 0 && replacement.size() > len)
-          needed += text.size() / len * (replacement.size() - len);
-        MakeRoom(out, needed, pos, n);
+        MakeRoom(out,
+                 PassBound(text.size(), patterns[j].size(), replacement.size()),
+                 pos, n);
       } else {
         into.clear();
       }
