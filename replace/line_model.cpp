@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "replace/cpu_wide.h"
+
 namespace textswap {
 
 bool NextLine(std::string_view content, size_t& pos, std::string_view& line) {
@@ -36,17 +38,36 @@ size_t LineEnds::Skip(size_t end) const {
   return end;
 }
 
-bool OnlyCrLf(std::string_view text) {
-  const size_t n = text.size();
-  if (n == 0) return true;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  if (p[0] == '\n' || p[n - 1] == '\r') return false;
-  // No early exit, so that the compiler can vectorise the loop.
+namespace {
+
+// No early exit, so that the compiler can vectorise the loop.
+__attribute__((always_inline)) inline bool EveryCrBeforeLf(
+    const unsigned char* p, size_t n) {
   unsigned bad = 0;
   for (size_t i = 0; i + 1 < n; ++i)
     bad |= static_cast<unsigned>(p[i] == '\r') ^
            static_cast<unsigned>(p[i + 1] == '\n');
   return bad == 0;
+}
+
+#if defined(TEXTSWAP_WIDE_DISPATCH)
+TEXTSWAP_WIDE_TARGET bool EveryCrBeforeLfWide(const unsigned char* p,
+                                              size_t n) {
+  return EveryCrBeforeLf(p, n);
+}
+#endif
+
+}  // namespace
+
+bool OnlyCrLf(std::string_view text) {
+  const size_t n = text.size();
+  if (n == 0) return true;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (p[0] == '\n' || p[n - 1] == '\r') return false;
+#if defined(TEXTSWAP_WIDE_DISPATCH)
+  if (CpuHasSse2()) return EveryCrBeforeLfWide(p, n);
+#endif
+  return EveryCrBeforeLf(p, n);
 }
 
 void AppendWithCrLf(std::string_view text, std::string& out) {

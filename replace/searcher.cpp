@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-#if defined(__SSE2__)
+#include "replace/cpu_wide.h"
+
+#if defined(TEXTSWAP_WIDE)
 #include <emmintrin.h>
 #endif
 
@@ -50,41 +53,68 @@ std::uint64_t Load64(const char* at) {
 
 Pattern::Pattern(std::string_view needle, const FoldTable* fold)
     : needle_(needle), fold_(fold) {
-  long best_score = -1;
-  for (std::size_t i = 0; i < needle_.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(needle_[i]);
+  // Per needle byte: the haystack bytes that match it (up to kMaxAnchors),
+  // how many there are, and how common they are together.
+  struct Matches {
     std::array<unsigned char, kMaxAnchors> bytes{};
     std::size_t count = 0;
     long score = 0;
+  };
+  std::vector<Matches> matches(needle_.size());
+  long best_score = -1;
+  for (std::size_t i = 0; i < needle_.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(needle_[i]);
+    Matches& m = matches[i];
     for (int b = fold_ ? 0 : c; b < (fold_ ? 256 : c + 1); ++b) {
       if (fold_ && (*fold_)[b] != c) continue;
-      if (count < kMaxAnchors) bytes[count] = static_cast<unsigned char>(b);
-      ++count;
-      score += Commonness(static_cast<unsigned char>(b));
+      if (m.count < kMaxAnchors) m.bytes[m.count] = static_cast<unsigned char>(b);
+      ++m.count;
+      m.score += Commonness(static_cast<unsigned char>(b));
     }
-    if (count > kMaxAnchors) continue;
-    if (best_score < 0 || score < best_score) {
-      best_score = score;
+    if (m.count > kMaxAnchors) continue;
+    if (best_score < 0 || m.score < best_score) {
+      best_score = m.score;
       anchor_ = i;
-      anchor_count_ = count;
-      anchors_ = bytes;
+      anchor_count_ = m.count;
+      anchors_ = m.bytes;
     }
   }
   // Every needle byte is matched by too many haystack bytes: a table that
   // folds wide ranges together. Correct, if slower.
   byte_loop_ = best_score < 0 && !needle_.empty();
 
-  if (fold_ || needle_.size() < 2 || best_score < kRareEnough) return;
-  pair_filter_ = true;
-  int second_score = -1;
+  if (byte_loop_ || needle_.size() < 2 || best_score < kRareEnough) return;
+  // The pair filter takes needle bytes whose matches are one byte, or a
+  // byte and its other case in the ASCII sense (they differ in 0x20 only).
+  const auto lane = [&](std::size_t i, unsigned char& mask,
+                        unsigned char& value) {
+    const Matches& m = matches[i];
+    if (m.count == 1) {
+      mask = 0;
+      value = m.bytes[0];
+      return true;
+    }
+    if (m.count == 2 && (m.bytes[0] ^ m.bytes[1]) == 0x20) {
+      mask = 0x20;
+      value = m.bytes[0] | 0x20;
+      return true;
+    }
+    return false;
+  };
+  if (!lane(anchor_, first_mask_, first_value_)) return;
+  long second_score = -1;
   for (std::size_t i = 0; i < needle_.size(); ++i) {
-    if (i == anchor_) continue;
-    const int score = Commonness(static_cast<unsigned char>(needle_[i]));
-    if (second_score < 0 || score < second_score) {
-      second_score = score;
+    unsigned char mask, value;
+    if (i == anchor_ || !lane(i, mask, value)) continue;
+    if (second_score < 0 || matches[i].score < second_score) {
+      second_score = matches[i].score;
       second_ = i;
+      second_mask_ = mask;
+      second_value_ = value;
     }
   }
+  pair_filter_ = second_score >= 0;
+  wide_ = CpuHasSse2();
 }
 
 Scan::Scan(const Pattern& pattern, std::string_view haystack)
@@ -116,50 +146,76 @@ bool Scan::MatchesAt(std::size_t pos) const {
   return true;
 }
 
-std::size_t Scan::NextByPair(std::size_t from) const {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-                "lanes are counted from the low byte");
-  const std::string& needle = pattern_.needle_;
-  const std::size_t first = pattern_.anchor_;
-  const std::size_t second = pattern_.second_;
-  const std::uint64_t kOnes = 0x0101010101010101ULL;
-  const std::uint64_t want_first =
-      kOnes * static_cast<unsigned char>(needle[first]);
-  const std::uint64_t want_second =
-      kOnes * static_cast<unsigned char>(needle[second]);
-  const std::size_t last = haystack_.size() - needle.size();
+#if defined(TEXTSWAP_WIDE)
+// Sixteen candidates at a time; leaves `p` where fewer than sixteen are
+// left.
+TEXTSWAP_WIDE_TARGET std::size_t Scan::NextByPairWide(std::size_t& p) const {
+  const Pattern& pat = pattern_;
+  const std::size_t first = pat.anchor_;
+  const std::size_t second = pat.second_;
+  const std::size_t last = haystack_.size() - pat.size();
   const char* data = haystack_.data();
-  std::size_t p = from;
-#if defined(__SSE2__)
-  const __m128i first_bytes = _mm_set1_epi8(needle[first]);
-  const __m128i second_bytes = _mm_set1_epi8(needle[second]);
+  const __m128i first_mask = _mm_set1_epi8(static_cast<char>(pat.first_mask_));
+  const __m128i first_value =
+      _mm_set1_epi8(static_cast<char>(pat.first_value_));
+  const __m128i second_mask =
+      _mm_set1_epi8(static_cast<char>(pat.second_mask_));
+  const __m128i second_value =
+      _mm_set1_epi8(static_cast<char>(pat.second_value_));
   for (; p + 15 <= last; p += 16) {
     const __m128i at_first =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + first));
     const __m128i at_second =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + second));
-    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(at_first, first_bytes),
-                      _mm_cmpeq_epi8(at_second, second_bytes))));
+    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_or_si128(at_first, first_mask), first_value),
+        _mm_cmpeq_epi8(_mm_or_si128(at_second, second_mask), second_value))));
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(hits));
       if (MatchesAt(at)) return at;
     }
   }
+  return npos;
+}
+#endif
+
+std::size_t Scan::NextByPair(std::size_t from) const {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                "lanes are counted from the low byte");
+  const Pattern& pat = pattern_;
+  const std::size_t first = pat.anchor_;
+  const std::size_t second = pat.second_;
+  const std::size_t last = haystack_.size() - pat.size();
+  const char* data = haystack_.data();
+  std::size_t p = from;
+#if defined(TEXTSWAP_WIDE)
+  if (pat.wide_) {
+    const std::size_t at = NextByPairWide(p);
+    if (at != npos) return at;
+  }
 #endif
   // Eight candidates at once; every load stays inside the haystack, since
   // the candidate p + 7 still has the whole needle's length before the end.
+  const std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t first_mask64 = kOnes * pat.first_mask_;
+  const std::uint64_t first_value64 = kOnes * pat.first_value_;
+  const std::uint64_t second_mask64 = kOnes * pat.second_mask_;
+  const std::uint64_t second_value64 = kOnes * pat.second_value_;
   for (; p + 7 <= last; p += 8) {
-    std::uint64_t hits = ZeroBytes(Load64(data + p + first) ^ want_first) &
-                         ZeroBytes(Load64(data + p + second) ^ want_second);
+    std::uint64_t hits =
+        ZeroBytes((Load64(data + p + first) | first_mask64) ^ first_value64) &
+        ZeroBytes((Load64(data + p + second) | second_mask64) ^
+                  second_value64);
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t at = p + (__builtin_ctzll(hits) >> 3);
       if (MatchesAt(at)) return at;
     }
   }
   for (; p <= last; ++p) {
-    if (data[p + first] == needle[first] &&
-        data[p + second] == needle[second] && MatchesAt(p))
+    const unsigned char a = static_cast<unsigned char>(data[p + first]);
+    const unsigned char b = static_cast<unsigned char>(data[p + second]);
+    if ((a | pat.first_mask_) == pat.first_value_ &&
+        (b | pat.second_mask_) == pat.second_value_ && MatchesAt(p))
       return p;
   }
   return npos;

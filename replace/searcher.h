@@ -37,9 +37,15 @@ class Pattern {
   // candidates are found by a byte loop instead.
   bool byte_loop_ = false;
   // Even the rarest byte is common: memchr would stop every few bytes, so
-  // candidates are filtered eight at a time by two of their bytes.
+  // candidates are filtered many at a time by two of their bytes. A
+  // haystack byte b passes for needle byte i when (b | mask) == value; with
+  // case folded, the mask 0x20 lets both cases of a letter pass.
   bool pair_filter_ = false;
   std::size_t second_ = 0;  // the other needle byte of the pair filter
+  unsigned char first_mask_ = 0, first_value_ = 0;
+  unsigned char second_mask_ = 0, second_value_ = 0;
+  // The processor takes the sixteen-at-a-time filter.
+  bool wide_ = false;
 };
 
 // One left-to-right search of a pattern through one haystack. Each anchor
@@ -59,6 +65,7 @@ class Scan {
  private:
   bool MatchesAt(std::size_t pos) const;
   std::size_t NextByPair(std::size_t from) const;
+  std::size_t NextByPairWide(std::size_t& p) const;
 
   const Pattern& pattern_;
   std::string_view haystack_;

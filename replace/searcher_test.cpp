@@ -110,13 +110,17 @@ TEST(Scan, TableThatFoldsManyBytesTogether) {
 
 TEST(Scan, AgreesWithTheSlowWayOnRandomText) {
   std::mt19937 random(5);
-  const FoldTable fold = AsciiFold();
-  const std::string alphabet = "aAbB \r\n\xe9";
-  for (int round = 0; round < 2000; ++round) {
-    std::string hay(random() % 80, ' ');
+  // A code page 1252 style table: 0xE9 folds to 0xC9, as 'a' to 'A'.
+  FoldTable fold = AsciiFold();
+  fold[0xE9] = 0xC9;
+  const std::string alphabet = "aAbB \r\n\xe9\xc9";
+  for (int round = 0; round < 4000; ++round) {
+    // Long enough for the wide filters, short enough for their tails.
+    std::string hay(random() % 200, ' ');
     for (char& c : hay) c = alphabet[random() % alphabet.size()];
     std::string needle(1 + random() % 4, ' ');
-    for (char& c : needle) c = alphabet[random() % 4];
+    const size_t needle_bytes = round % 2 ? 4 : alphabet.size();
+    for (char& c : needle) c = alphabet[random() % needle_bytes];
     SCOPED_TRACE(hay + " / " + needle);
     EXPECT_EQ(Scanned(hay, needle, nullptr), Naive(hay, needle, nullptr));
     EXPECT_EQ(Scanned(hay, needle, &fold), Naive(hay, needle, &fold));

@@ -1,0 +1,84 @@
+// The engine alone, timed with a plain clock, so that the same work runs
+// in the native build and in the Windows build under Wine (where Google
+// Benchmark is not built). Prints one line per item: its name and the
+// median of several runs in milliseconds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/engine_work.h"
+#include "platform/platform.h"
+#include "replace/case_map.h"
+#include "replace/rewrite.h"
+
+namespace {
+
+using textswap::RunState;
+namespace work = textswap::engine_work;
+
+template <typename Work>
+double MedianMilliseconds(Work work) {
+  std::vector<double> times;
+  std::size_t sink = 0;
+  for (int run = 0; run < 7; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    sink += work();
+    const auto stop = std::chrono::steady_clock::now();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(stop - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  if (sink == 0) std::puts("(nothing)");
+  return times[times.size() / 2];
+}
+
+double Rewrite(const std::string& content, const RunState& state) {
+  const textswap::CaseMap case_map(platform::UpperCaseInPlace, {});
+  return MedianMilliseconds([&] {
+    std::int64_t changes = 0;
+    const std::string out =
+        textswap::RewriteText(content, state, case_map, changes);
+    return out.size() + static_cast<std::size_t>(changes);
+  });
+}
+
+// What every item pays besides the engine: a fresh output buffer, its
+// pages faulted in by the copy.
+double FreshBuffer(const std::string& content) {
+  return MedianMilliseconds([&] {
+    std::string out;
+    out.reserve(content.size() + content.size() / 8);
+    out.append(content);
+    return out.size();
+  });
+}
+
+}  // namespace
+
+int main() {
+  struct Item {
+    const char* name;
+    std::string content;
+    RunState state;
+  };
+  const Item items[] = {
+      {"long line 20 MB", work::LongLine(20), work::MakeState(false, false, 1)},
+      {"long line 20 MB, ignore case", work::LongLine(20),
+       work::MakeState(true, false, 1)},
+      {"long line 20 MB, whole words", work::LongLine(20),
+       work::MakeState(false, true, 1)},
+      {"many candidates 8 MB", work::ManyCandidates(),
+       work::MakeState(false, false, 1)},
+      {"many candidates 8 MB, ten pairs", work::ManyCandidates(),
+       work::MakeState(false, false, 10)},
+      {"no occurrence 8 MB", work::NoOccurrence(),
+       work::MakeState(false, false, 1)},
+  };
+  for (const Item& item : items)
+    std::printf("%s\t%.2f\n", item.name, Rewrite(item.content, item.state));
+  std::printf("fresh 8 MB buffer, copied into\t%.2f\n",
+              FreshBuffer(work::NoOccurrence()));
+  return 0;
+}

@@ -1,0 +1,19 @@
+#include "replace/cpu_wide.h"
+
+namespace textswap {
+
+bool CpuHasSse2() {
+#if defined(TEXTSWAP_WIDE_DISPATCH)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return have;
+#elif defined(TEXTSWAP_WIDE)
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace textswap
