@@ -34,24 +34,19 @@ double MedianMilliseconds(Work work) {
   return times[times.size() / 2];
 }
 
+// The output in pieces, as the program hands them to the save, counted
+// instead of written.
 double Rewrite(const std::string& content, const RunState& state) {
   const textswap::CaseMap case_map(platform::UpperCaseInPlace, {});
   return MedianMilliseconds([&] {
     std::int64_t changes = 0;
-    const std::string out =
-        textswap::RewriteText(content, state, case_map, changes);
-    return out.size() + static_cast<std::size_t>(changes);
-  });
-}
-
-// What every item pays besides the engine: a fresh output buffer, its
-// pages faulted in by the copy.
-double FreshBuffer(const std::string& content) {
-  return MedianMilliseconds([&] {
-    std::string out;
-    out.reserve(content.size() + content.size() / 8);
-    out.append(content);
-    return out.size();
+    std::size_t bytes = 0;
+    textswap::RewriteText(content, state, case_map, changes,
+                          [&bytes](std::string_view piece) {
+                            bytes += piece.size();
+                            return true;
+                          });
+    return bytes + static_cast<std::size_t>(changes);
   });
 }
 
@@ -78,7 +73,5 @@ int main() {
   };
   for (const Item& item : items)
     std::printf("%s\t%.2f\n", item.name, Rewrite(item.content, item.state));
-  std::printf("fresh 8 MB buffer, copied into\t%.2f\n",
-              FreshBuffer(work::NoOccurrence()));
   return 0;
 }

@@ -51,14 +51,27 @@ bool OutputExists(const std::string& path);
 // size said.
 std::optional<std::string> LoadFile(const std::string& path);
 
-// Replaces or creates `path` with `bytes` atomically: a temporary file in
-// the same directory is written whole, flushed when it replaces an existing
-// file, given the old file's permissions and renamed over the path. A
-// symlink at the path is followed, so its target is replaced and the link
-// stays. Refuses (false) a directory at the path, a file the user may not
-// write, a hidden or system file (Win32), a missing directory, and a
-// dangling symlink. On false the path is as it was and no temporary file is
-// left behind.
+// A save that replaces or creates a file atomically, written in pieces: a
+// temporary file in the same directory takes the pieces and, on Commit, is
+// flushed when it replaces an existing file, given the old file's
+// permissions and renamed over the path. Nothing is visible at the path
+// before Commit succeeds; a save that is dropped uncommitted, or whose
+// Write or Commit failed, leaves the path as it was and no temporary file.
+class AtomicSave {
+ public:
+  virtual ~AtomicSave() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual bool Commit() = 0;
+};
+
+// Starts a save of `path`. A symlink at the path is followed, so its target
+// is replaced and the link stays. Refuses (nothing) a directory at the
+// path, a file the user may not write, a hidden or system file (Win32), a
+// missing directory, and a dangling symlink.
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path);
+
+// The whole of `bytes` as one save; false where BeginSave refuses or a
+// step fails.
 bool SaveFileAtomic(const std::string& path, std::string_view bytes);
 
 // Key lookup in an INI file, with the system profile reader's rules.

@@ -161,83 +161,116 @@ std::optional<std::string> LoadFile(const std::string& path) {
   return result;
 }
 
-enum class NewFileSave { kDone, kFailed, kUnsupported };
+namespace {
 
-// A new file is written without a name and named only once it is whole, so
-// that a failure or a kill leaves nothing behind; and it costs one
-// directory entry instead of a temporary name and a rename.
-NewFileSave SaveNewFileUnnamed(const std::string& dir,
-                               const std::string& target,
-                               std::string_view bytes) {
+// The file a save writes before it takes the path's place: a new file is
+// written without a name (O_TMPFILE) and linked under it once whole, so
+// that a failure or a kill leaves nothing behind, and it costs one
+// directory entry instead of a temporary name and a rename. A replaced
+// file, or a system without O_TMPFILE or /proc, gets a hidden temporary
+// name that is renamed over the path.
+class PosixAtomicSave : public AtomicSave {
+ public:
+  PosixAtomicSave(std::string target, const struct stat* old_st)
+      : target_(std::move(target)), replacing_(old_st != nullptr) {
+    if (old_st) old_st_ = *old_st;
+  }
+
+  ~PosixAtomicSave() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  }
+
+  bool Open() {
+    const auto [dir, name] = SplitDir(target_);
 #ifdef O_TMPFILE
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(),
-                        O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return NewFileSave::kUnsupported;
-  if (!WriteAll(fd, bytes)) {
-    ::close(fd);
-    return NewFileSave::kFailed;
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const bool named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD,
-                              target.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  // Without /proc, or when the name was taken meanwhile, the named way
-  // below decides.
-  if (::close(fd) != 0 && named) {
-    ::unlink(target.c_str());
-    return NewFileSave::kFailed;
-  }
-  return named ? NewFileSave::kDone : NewFileSave::kUnsupported;
-#else
-  (void)dir;
-  (void)target;
-  (void)bytes;
-  return NewFileSave::kUnsupported;
+    if (!replacing_ && ::access("/proc/self/fd", X_OK) == 0) {
+      fd_ = ::open(dir.empty() ? "." : dir.c_str(),
+                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd_ >= 0) return true;
+    }
 #endif
-}
-
-bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
-  const auto target = ResolveSaveTarget(path);
-  if (!target) return false;
-  struct stat old_st;
-  const bool replacing =
-      !target->second && ::stat(target->first.c_str(), &old_st) == 0;
-  if (replacing) {
-    if (!S_ISREG(old_st.st_mode)) return false;
-    if (::access(target->first.c_str(), W_OK) != 0) return false;
+    std::string temp = dir + "." + name + ".XXXXXX";
+    if (temp.size() - dir.size() > NAME_MAX) temp = dir + ".textswap.XXXXXX";
+    fd_ = ::mkstemp(&temp[0]);
+    if (fd_ < 0) return false;
+    temp_ = std::move(temp);
+    return true;
   }
-  const auto [dir, name] = SplitDir(target->first);
-  if (!replacing) {
-    const NewFileSave unnamed = SaveNewFileUnnamed(dir, target->first, bytes);
-    if (unnamed != NewFileSave::kUnsupported)
-      return unnamed == NewFileSave::kDone;
-  }
-  std::string temp = dir + "." + name + ".XXXXXX";
-  if (temp.size() - dir.size() > NAME_MAX) temp = dir + ".textswap.XXXXXX";
-  const int fd = ::mkstemp(&temp[0]);
-  if (fd < 0) return false;
 
-  bool ok = WriteAll(fd, bytes);
-  if (ok) {
+  bool Write(std::string_view bytes) override {
+    if (fd_ < 0 || failed_) return false;
+    if (!WriteAll(fd_, bytes)) failed_ = true;
+    return !failed_;
+  }
+
+  bool Commit() override {
+    if (fd_ < 0 || failed_) return false;
+    const bool ok = temp_.empty() ? LinkUnnamed() : RenameNamed();
+    fd_ = -1;
+    if (!ok) failed_ = true;
+    committed_ = ok;
+    return ok;
+  }
+
+ private:
+  bool LinkUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    // Fails, rather than replaces, when the name was taken meanwhile.
+    bool ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(),
+                       AT_SYMLINK_FOLLOW) == 0;
+    if (::close(fd_) != 0 && ok) {
+      ::unlink(target_.c_str());
+      ok = false;
+    }
+    return ok;
+  }
+
+  bool RenameNamed() {
     mode_t mode;
-    if (replacing) {
-      mode = old_st.st_mode & 07777;
+    if (replacing_) {
+      mode = old_st_.st_mode & 07777;
       // Keep the owner where we may (as root); a failure keeps ours.
-      if (::fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {
+      if (::fchown(fd_, old_st_.st_uid, old_st_.st_gid) != 0) {
       }
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);
       mode = 0666 & ~mask;
     }
-    ok = ::fchmod(fd, mode) == 0;
+    bool ok = ::fchmod(fd_, mode) == 0;
+    // A replaced file must reach the disk before the rename, or a power
+    // loss could leave an empty file where the old one was.
+    if (ok && replacing_) ok = ::fsync(fd_) == 0;
+    if (::close(fd_) != 0) ok = false;
+    return ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
   }
-  // A replaced file must reach the disk before the rename, or a power loss
-  // could leave an empty file where the old one was.
-  if (ok && replacing) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target->first.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+
+  std::string target_;
+  bool replacing_;
+  struct stat old_st_ {};
+  int fd_ = -1;
+  std::string temp_;  // empty for an unnamed file
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path) {
+  const auto target = ResolveSaveTarget(path);
+  if (!target) return nullptr;
+  struct stat old_st;
+  const bool replacing =
+      !target->second && ::stat(target->first.c_str(), &old_st) == 0;
+  if (replacing) {
+    if (!S_ISREG(old_st.st_mode)) return nullptr;
+    if (::access(target->first.c_str(), W_OK) != 0) return nullptr;
+  }
+  auto save = std::make_unique<PosixAtomicSave>(target->first,
+                                                replacing ? &old_st : nullptr);
+  if (!save->Open()) return nullptr;
+  return save;
 }
 
 std::unique_ptr<Profile> OpenProfile(const std::string& path) {

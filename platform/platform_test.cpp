@@ -197,6 +197,34 @@ TEST_F(PlatformTest, SaveCreatesAndReplacesLeavingNoTemporaryFile) {
   EXPECT_EQ(ListDirectory(dir_.path()), Names{"out.txt"});
 }
 
+TEST_F(PlatformTest, SaveInPiecesShowsNothingBeforeTheCommit) {
+  const std::string fresh = dir_.Join("fresh.txt");
+  const std::string old = Put("old.txt", "old\r\n");
+  {
+    // Dropped before the commit: as if never begun.
+    const auto save_fresh = BeginSave(fresh);
+    const auto save_old = BeginSave(old);
+    ASSERT_TRUE(save_fresh && save_old);
+    EXPECT_TRUE(save_fresh->Write("half"));
+    EXPECT_TRUE(save_old->Write("half"));
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(ReadFileBytes(old), "old\r\n");
+  }
+  EXPECT_EQ(ListDirectory(dir_.path()), Names{"old.txt"});
+  EXPECT_EQ(ReadFileBytes(old), "old\r\n");
+
+  for (const std::string& path : {fresh, old}) {
+    const auto save = BeginSave(path);
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->Write("one, "));
+    EXPECT_TRUE(save->Write(""));
+    EXPECT_TRUE(save->Write("two\r\n"));
+    EXPECT_TRUE(save->Commit());
+    EXPECT_EQ(ReadFileBytes(path), "one, two\r\n");
+  }
+  EXPECT_EQ(ListDirectory(dir_.path()), (Names{"fresh.txt", "old.txt"}));
+}
+
 TEST_F(PlatformTest, SaveRefusesADirectoryAndAMissingDirectory) {
   const std::string sub = MakeDir("sub");
   EXPECT_FALSE(SaveFileAtomic(sub, "x"));

@@ -63,22 +63,62 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-// Writes the temporary file of a save and renames it over `path`.
-bool WriteAndReplace(const std::string& temp, const std::string& path,
-                     std::string_view bytes, bool replacing) {
-  const HANDLE file =
-      ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = WriteAll(file, bytes);
-  // A replaced file must reach the disk before the rename, or a power loss
-  // could leave an empty file where the old one was.
-  if (ok && replacing) ok = ::FlushFileBuffers(file) != 0;
-  if (!::CloseHandle(file)) ok = false;
-  return ok &&
-         ::MoveFileExA(temp.c_str(), path.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
+// The temporary file of a save, renamed over the path on Commit.
+class Win32AtomicSave : public AtomicSave {
+ public:
+  Win32AtomicSave(std::string path, DWORD old_attributes)
+      : path_(std::move(path)), old_attributes_(old_attributes) {}
+
+  ~Win32AtomicSave() override {
+    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+    if (!temp_.empty() && !committed_) ::DeleteFileA(temp_.c_str());
+  }
+
+  // Makes the temporary file beside the path.
+  bool Open() {
+    char temp[MAX_PATH];
+    if (::GetTempFileNameA(DirectoryOf(path_).c_str(), "tsw", 0, temp) == 0)
+      return false;
+    temp_ = temp;
+    file_ = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file_ != INVALID_HANDLE_VALUE;
+  }
+
+  bool Write(std::string_view bytes) override {
+    if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
+    if (!WriteAll(file_, bytes)) failed_ = true;
+    return !failed_;
+  }
+
+  bool Commit() override {
+    if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
+    const bool replacing = old_attributes_ != INVALID_FILE_ATTRIBUTES;
+    // A replaced file must reach the disk before the rename, or a power
+    // loss could leave an empty file where the old one was.
+    bool ok = !replacing || ::FlushFileBuffers(file_) != 0;
+    if (!::CloseHandle(file_)) ok = false;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!ok || !::MoveFileExA(temp_.c_str(), path_.c_str(),
+                              MOVEFILE_REPLACE_EXISTING |
+                                  MOVEFILE_WRITE_THROUGH)) {
+      failed_ = true;
+      return false;
+    }
+    committed_ = true;
+    // The rename gave the file the temporary file's attributes.
+    if (replacing) ::SetFileAttributesA(path_.c_str(), old_attributes_);
+    return true;
+  }
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::string temp_;
+  std::string path_;
+  DWORD old_attributes_;  // INVALID_FILE_ATTRIBUTES for a new file
+  bool failed_ = false;
+  bool committed_ = false;
+};
 
 class Win32Profile : public Profile {
  public:
@@ -190,22 +230,15 @@ std::optional<std::string> LoadFile(const std::string& path) {
   return result;
 }
 
-bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path) {
   const DWORD old_attributes = ::GetFileAttributesA(path.c_str());
   const bool replacing = old_attributes != INVALID_FILE_ATTRIBUTES;
-  if (replacing && (old_attributes & kUnsavableAttributes) != 0) return false;
-  if (!replacing && ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  if (replacing && (old_attributes & kUnsavableAttributes) != 0) return nullptr;
+  if (!replacing && ::GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
 
-  char temp[MAX_PATH];
-  if (::GetTempFileNameA(DirectoryOf(path).c_str(), "tsw", 0, temp) == 0)
-    return false;
-  if (!WriteAndReplace(temp, path, bytes, replacing)) {
-    ::DeleteFileA(temp);
-    return false;
-  }
-  // The rename gave the file the temporary file's attributes.
-  if (replacing) ::SetFileAttributesA(path.c_str(), old_attributes);
-  return true;
+  auto save = std::make_unique<Win32AtomicSave>(path, old_attributes);
+  if (!save->Open()) return nullptr;
+  return save;
 }
 
 std::unique_ptr<Profile> OpenProfile(const std::string& path) {

@@ -170,6 +170,48 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     const std::string got = RewriteText(content, state, case_map, changes);
     EXPECT_TRUE(got == expected);  // too long to print
     EXPECT_EQ(changes, expected_changes);
+
+    // Handed on in small pieces, the same bytes arrive.
+    std::string pieced;
+    bool empty_piece = false;
+    changes = 0;
+    EXPECT_TRUE(RewriteText(
+        content, state, case_map, changes,
+        [&](std::string_view piece) {
+          empty_piece |= piece.empty();
+          pieced.append(piece);
+          return true;
+        },
+        1 + random() % 5000));
+    EXPECT_TRUE(pieced == expected);
+    EXPECT_FALSE(empty_piece);
+    EXPECT_EQ(changes, expected_changes);
+  }
+}
+
+// A sink that refuses (a full disk) stops the rewrite at once, by blocks
+// and line by line (a double-byte code page) alike.
+TEST(RewriteText, RefusedPieceStopsTheRewrite) {
+  platform::LeadByteSet lead{};
+  lead[0x81] = true;
+  const CaseMap single_byte(NoUpper, {});
+  const CaseMap double_byte(NoUpper, lead);
+  std::string content;
+  for (int i = 0; i < 1000; ++i) content += "cat sat on the mat\n";
+  RunState state;
+  state.Rules.ignore_case = false;
+  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  state.SearchList = {"cat"};
+  state.ReplaceList = {"dog"};
+  for (const CaseMap* case_map : {&single_byte, &double_byte}) {
+    state.Rules.lead_bytes =
+        case_map == &double_byte ? lead : platform::LeadByteSet{};
+    int pieces = 0;
+    std::int64_t changes = 0;
+    EXPECT_FALSE(RewriteText(
+        content, state, *case_map, changes,
+        [&](std::string_view) { return ++pieces < 2; }, 100));
+    EXPECT_EQ(pieces, 2);
   }
 }
 

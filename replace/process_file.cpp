@@ -1,6 +1,7 @@
 #include "replace/process_file.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "platform/platform.h"
@@ -80,22 +81,31 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
   if (overwrite == ResultCancel) return ResultCancel;
 
   state.FileChanges = 0;
-  std::string text;
+  bool saved = false;
+  std::int64_t changes = 0;
   try {
-    std::int64_t changes = 0;
-    text = RewriteText(*content, state, context.case_map, changes);
-    state.FileChanges = changes;
-    state.TotalChanges += changes;
+    // The output goes to the save as it is made, so that a large file's
+    // output is never held whole.
+    const std::unique_ptr<platform::AtomicSave> save =
+        platform::BeginSave(output_path);
+    saved = save &&
+            RewriteText(*content, state, context.case_map, changes,
+                        [&save](std::string_view piece) {
+                          return save->Write(piece);
+                        }) &&
+            save->Commit();
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
   }
-  content.reset();  // the save needs only the new text
+  content.reset();
 
-  if (!platform::SaveFileAtomic(output_path, text)) {
+  if (!saved) {
     const int result = SaveFailureQuestion(output_path, state, context);
     if (result == ResultYes) ++state.FailedFiles;
     return result;
   }
+  state.FileChanges = changes;
+  state.TotalChanges += changes;
   ++state.FileCount;
   if (!state.Silent) PrintReport(output_path, state, context.console);
   return ResultYes;

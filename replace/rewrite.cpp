@@ -34,17 +34,6 @@ bool BlocksAgreeWithLines(const RunState& state, const CaseMap& case_map) {
   return true;
 }
 
-// A large file's output is first given room for its first megabytes only;
-// its whole size is then projected from them. Reserving for the whole file
-// at once would guess from the input's size, and short lines outgrow it
-// (LF becomes CR LF), forcing a late copy of nearly all of it.
-constexpr size_t kFirstReserve = size_t{4} << 20;
-
-size_t InitialCapacity(size_t input_size) {
-  const size_t guess = input_size + input_size / 8 + 2;
-  return std::min(guess, kFirstReserve);
-}
-
 // Room for one pass of a pattern of `search_size` bytes over `text_size`
 // bytes, plus the line end.
 size_t PassBound(size_t text_size, size_t search_size,
@@ -55,30 +44,46 @@ size_t PassBound(size_t text_size, size_t search_size,
   return needed;
 }
 
-// Makes room in `out` for `needed` more bytes, projecting the final size
-// from the share of the input consumed so far. The new buffer is sized
-// exactly: reserve() may double a string's capacity, and a doubled output
-// of a large file costs more than the file and its output together.
-void MakeRoom(std::string& out, size_t needed, size_t consumed, size_t total) {
+// Makes room in `out` for `needed` more bytes. The new buffer is sized
+// exactly: reserve() may double a string's capacity, and a doubled buffer
+// for a long line costs more than the line.
+void MakeRoom(std::string& out, size_t needed) {
   if (out.capacity() - out.size() >= needed) return;
-  size_t projected = out.size() + needed;
-  if (consumed != 0) {
-    projected = std::max(
-        projected, static_cast<size_t>(static_cast<double>(out.size()) /
-                                       consumed * static_cast<double>(total)) +
-                       needed);
-  }
+  const size_t size = out.size() + needed;
   std::string bigger;
-  bigger.reserve(projected + projected / 16);
+  bigger.reserve(size + size / 16);
   platform::AdviseHugePages(bigger);
   bigger.append(out);
   out.swap(bigger);
 }
 
-std::string RewriteLineByLine(std::string_view content, const RunState& state,
-                              const CaseMap& case_map, std::int64_t& changes) {
+// The output gathered so far, handed on once it reaches the piece size.
+class Pieces {
+ public:
+  Pieces(const OutputSink& sink, size_t piece_size, size_t input_size)
+      : sink_(sink), piece_size_(piece_size) {
+    out.reserve(std::min(input_size + input_size / 8, piece_size) + 2 +
+                kBlockSize);
+  }
+  bool Full() const { return out.size() >= piece_size_; }
+  bool Hand() {
+    if (out.empty()) return true;
+    const bool taken = sink_(out);
+    out.clear();
+    return taken;
+  }
+
   std::string out;
-  out.reserve(InitialCapacity(content.size()));
+
+ private:
+  const OutputSink& sink_;
+  size_t piece_size_;
+};
+
+bool RewriteLineByLine(std::string_view content, const RunState& state,
+                       const CaseMap& case_map, std::int64_t& changes,
+                       Pieces& pieces) {
+  std::string& out = pieces.out;
   EngineScratch scratch;
   std::string current, next;
   const size_t pairs = state.SearchList.size();
@@ -95,30 +100,30 @@ std::string RewriteLineByLine(std::string_view content, const RunState& state,
       current.swap(next);
       text = current;
     }
-    const size_t consumed = static_cast<size_t>(line.data() - content.data());
     if (pairs == 0) {
-      MakeRoom(out, text.size() + kLineEnd.size(), consumed, content.size());
+      MakeRoom(out, text.size() + kLineEnd.size());
       out.append(text);
     } else {
-      MakeRoom(out,
-               PassBound(text.size(), state.SearchList[pairs - 1].size(),
-                         state.ReplaceList[pairs - 1].size()),
-               consumed, content.size());
+      MakeRoom(out, PassBound(text.size(), state.SearchList[pairs - 1].size(),
+                              state.ReplaceList[pairs - 1].size()));
       changes += ReplaceInLine(text, state.SearchList[pairs - 1],
                                state.ReplaceList[pairs - 1], state.Rules,
                                case_map, scratch, out);
     }
     out.append(kLineEnd);
+    if (pieces.Full() && !pieces.Hand()) return false;
   }
-  return out;
+  return pieces.Hand();
 }
 
 }  // namespace
 
-std::string RewriteText(std::string_view content, const RunState& state,
-                        const CaseMap& case_map, std::int64_t& changes) {
+bool RewriteText(std::string_view content, const RunState& state,
+                 const CaseMap& case_map, std::int64_t& changes,
+                 const OutputSink& sink, std::size_t piece_size) {
+  Pieces pieces(sink, piece_size, content.size());
   if (!BlocksAgreeWithLines(state, case_map))
-    return RewriteLineByLine(content, state, case_map, changes);
+    return RewriteLineByLine(content, state, case_map, changes, pieces);
 
   const FoldTable* fold = state.Rules.ignore_case ? case_map.Table() : nullptr;
   std::vector<Pattern> patterns;
@@ -128,8 +133,7 @@ std::string RewriteText(std::string_view content, const RunState& state,
   const size_t pairs = patterns.size();
 
   const size_t n = content.size();
-  std::string out;
-  out.reserve(InitialCapacity(n));
+  std::string& out = pieces.out;
   std::string with_crlf, a, b;
   LineEnds ends(content);
   size_t pos = 0;
@@ -148,8 +152,7 @@ std::string RewriteText(std::string_view content, const RunState& state,
       std::string& into = last ? out : (text.data() == a.data() ? b : a);
       if (last) {
         MakeRoom(out,
-                 PassBound(text.size(), patterns[j].size(), replacement.size()),
-                 pos, n);
+                 PassBound(text.size(), patterns[j].size(), replacement.size()));
       } else {
         into.clear();
       }
@@ -160,14 +163,26 @@ std::string RewriteText(std::string_view content, const RunState& state,
       if (count == 0 && last) out.append(text);
     }
     if (pairs == 0) {
-      MakeRoom(out, text.size() + kLineEnd.size(), pos, n);
+      MakeRoom(out, text.size() + kLineEnd.size());
       out.append(text);
     }
     pos = cut;
+    if (pieces.Full() && !pieces.Hand()) return false;
   }
   if (n != 0 && content[n - 1] != '\r' && content[n - 1] != '\n')
     out.append(kLineEnd);
-  return out;
+  return pieces.Hand();
+}
+
+std::string RewriteText(std::string_view content, const RunState& state,
+                        const CaseMap& case_map, std::int64_t& changes) {
+  std::string whole;
+  whole.reserve(content.size() + content.size() / 8 + 2);
+  RewriteText(content, state, case_map, changes, [&](std::string_view piece) {
+    whole.append(piece);
+    return true;
+  });
+  return whole;
 }
 
 }  // namespace textswap
