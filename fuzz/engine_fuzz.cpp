@@ -176,5 +176,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (got != want) Mismatch("RewriteText", got, want);
   if (count != want_count)
     Mismatch("count", std::to_string(count), std::to_string(want_count));
+
+  // Handed on in pieces as small as a byte, the same text arrives.
+  std::string pieced;
+  count = 0;
+  textswap::RewriteText(
+      text, state, case_map, count,
+      [&pieced](std::string_view piece) {
+        pieced.append(piece);
+        return true;
+      },
+      1 + text.size() % 64);
+  if (pieced != want) Mismatch("RewriteText in pieces", pieced, want);
   return 0;
 }
