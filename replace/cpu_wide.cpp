@@ -16,4 +16,16 @@ bool CpuHasSse2() {
 #endif
 }
 
+bool CpuHasAvx2() {
+#if defined(TEXTSWAP_AVX2)
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+#else
+  return false;
+#endif
+}
+
 }  // namespace textswap

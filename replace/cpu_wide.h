@@ -12,9 +12,20 @@
 #define TEXTSWAP_WIDE_TARGET __attribute__((target("sse2")))
 #endif
 
+// AVX2 is never assumed; where the compiler can target it, the widest
+// loops get a third copy, picked at run time too.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define TEXTSWAP_AVX2 1
+#define TEXTSWAP_AVX2_TARGET __attribute__((target("avx2")))
+#endif
+
 namespace textswap {
 
 // Whether the TEXTSWAP_WIDE_TARGET code may run on this processor.
 bool CpuHasSse2();
+
+// Whether the TEXTSWAP_AVX2_TARGET code may run: the processor has AVX2
+// and the system saves its registers.
+bool CpuHasAvx2();
 
 }  // namespace textswap

@@ -9,6 +9,9 @@
 #if defined(TEXTSWAP_WIDE)
 #include <emmintrin.h>
 #endif
+#if defined(TEXTSWAP_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace textswap {
 namespace {
@@ -115,6 +118,7 @@ Pattern::Pattern(std::string_view needle, const FoldTable* fold)
   }
   pair_filter_ = second_score >= 0;
   wide_ = CpuHasSse2();
+  avx2_ = CpuHasAvx2();
 }
 
 Scan::Scan(const Pattern& pattern, std::string_view haystack)
@@ -179,6 +183,43 @@ TEXTSWAP_WIDE_TARGET std::size_t Scan::NextByPairWide(std::size_t& p) const {
 }
 #endif
 
+#if defined(TEXTSWAP_AVX2)
+// Thirty-two candidates at a time; leaves `p` where fewer than thirty-two
+// are left.
+TEXTSWAP_AVX2_TARGET std::size_t Scan::NextByPairAvx2(std::size_t& p) const {
+  const Pattern& pat = pattern_;
+  const std::size_t first = pat.anchor_;
+  const std::size_t second = pat.second_;
+  const std::size_t last = haystack_.size() - pat.size();
+  const char* data = haystack_.data();
+  const __m256i first_mask =
+      _mm256_set1_epi8(static_cast<char>(pat.first_mask_));
+  const __m256i first_value =
+      _mm256_set1_epi8(static_cast<char>(pat.first_value_));
+  const __m256i second_mask =
+      _mm256_set1_epi8(static_cast<char>(pat.second_mask_));
+  const __m256i second_value =
+      _mm256_set1_epi8(static_cast<char>(pat.second_value_));
+  for (; p + 31 <= last; p += 32) {
+    const __m256i at_first = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(data + p + first));
+    const __m256i at_second = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(data + p + second));
+    unsigned hits = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(
+                             _mm256_or_si256(at_first, first_mask), first_value),
+                         _mm256_cmpeq_epi8(
+                             _mm256_or_si256(at_second, second_mask),
+                             second_value))));
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (MatchesAt(at)) return at;
+    }
+  }
+  return npos;
+}
+#endif
+
 std::size_t Scan::NextByPair(std::size_t from) const {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
                 "lanes are counted from the low byte");
@@ -188,6 +229,12 @@ std::size_t Scan::NextByPair(std::size_t from) const {
   const std::size_t last = haystack_.size() - pat.size();
   const char* data = haystack_.data();
   std::size_t p = from;
+#if defined(TEXTSWAP_AVX2)
+  if (pat.avx2_) {
+    const std::size_t at = NextByPairAvx2(p);
+    if (at != npos) return at;
+  }
+#endif
 #if defined(TEXTSWAP_WIDE)
   if (pat.wide_) {
     const std::size_t at = NextByPairWide(p);

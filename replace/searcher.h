@@ -44,8 +44,9 @@ class Pattern {
   std::size_t second_ = 0;  // the other needle byte of the pair filter
   unsigned char first_mask_ = 0, first_value_ = 0;
   unsigned char second_mask_ = 0, second_value_ = 0;
-  // The processor takes the sixteen-at-a-time filter.
+  // The processor takes the sixteen- and thirty-two-at-a-time filters.
   bool wide_ = false;
+  bool avx2_ = false;
 };
 
 // One left-to-right search of a pattern through one haystack. Each anchor
@@ -66,6 +67,7 @@ class Scan {
   bool MatchesAt(std::size_t pos) const;
   std::size_t NextByPair(std::size_t from) const;
   std::size_t NextByPairWide(std::size_t& p) const;
+  std::size_t NextByPairAvx2(std::size_t& p) const;
 
   const Pattern& pattern_;
   std::string_view haystack_;
