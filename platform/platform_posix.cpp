@@ -60,8 +60,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // The file a save must replace: `path` itself, or the end of its symlink
-// chain. Nothing for a dangling or looping link.
-// The file a save writes to, and whether it is a new one.
+// chain, and whether it is a new file. Nothing for a dangling or looping
+// link.
 std::optional<std::pair<std::string, bool>> ResolveSaveTarget(
     const std::string& path) {
   std::string target = path;

@@ -97,7 +97,6 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
   }
-  content.reset();
 
   if (!saved) {
     const int result = SaveFailureQuestion(output_path, state, context);
