@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -187,6 +188,30 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     EXPECT_FALSE(empty_piece);
     EXPECT_EQ(changes, expected_changes);
   }
+}
+
+// A large file's output is never held whole: short lines, whose output
+// outgrows the input, arrive in pieces of about the piece size.
+TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
+  const CaseMap case_map(NoUpper, {});
+  std::string content;
+  while (content.size() < (size_t{4} << 20)) content += "cat\n";
+  RunState state;
+  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  state.SearchList = {"cat"};
+  state.ReplaceList = {"tiger"};
+  size_t pieces = 0, largest = 0, total = 0;
+  std::int64_t changes = 0;
+  EXPECT_TRUE(RewriteText(content, state, case_map, changes,
+                          [&](std::string_view piece) {
+                            ++pieces;
+                            largest = std::max(largest, piece.size());
+                            total += piece.size();
+                            return true;
+                          }));
+  EXPECT_EQ(total, content.size() / 4 * 7);
+  EXPECT_GT(pieces, 20u);
+  EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
 }
 
 // A sink that refuses (a full disk) stops the rewrite at once, by blocks
