@@ -17,7 +17,7 @@ void ShowUsage(common::Console& console) {
 }  // namespace
 
 int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
-                const StartFunction& start, std::ostream& errors) {
+                const StartFunction& start, std::string& errors) {
   if (argv.size() < 2) {
     ShowUsage(console);
     console.WaitForEnter();
@@ -28,8 +28,9 @@ int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
     case platform::StartResult::kStarted:
       return 0;
     case platform::StartResult::kCommandLineTooLong:
-      errors << "quietrun: the command line is longer than " << kCommandLineMax
-             << " characters; nothing was started\n";
+      errors += "quietrun: the command line is longer than " +
+                std::to_string(kCommandLineMax) +
+                " characters; nothing was started\n";
       return 1;
     case platform::StartResult::kFailed:
       break;

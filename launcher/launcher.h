@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,9 @@ using StartFunction = std::function<platform::StartResult(
 // nothing after argv[0], writes the usage screen to `console`, waits for one
 // character and returns 1. Otherwise calls `start` once with argv[1..]
 // (argv[1] unchanged: no options, no checks) and returns 0 when it
-// started, else 1; a command line that is too long gets one line on
-// `errors`, any other failure nothing.
+// started, else 1; a command line that is too long adds one line to
+// `errors` (for standard error), any other failure nothing.
 int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
-                const StartFunction& start, std::ostream& errors);
+                const StartFunction& start, std::string& errors);
 
 }  // namespace quietrun

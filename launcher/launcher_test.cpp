@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "test_support/scripted_console.h"
 
@@ -28,7 +27,7 @@ struct FakeStart {
 TEST(RunLauncher, NoArgumentShowsUsageAndWaits) {
   test_support::ScriptedConsole console;
   FakeStart start;
-  std::ostringstream errors;
+  std::string errors;
   EXPECT_EQ(RunLauncher({"C:\\tools\\quietrun.exe"}, console,
                         start.AsFunction(), errors),
             1);
@@ -42,7 +41,7 @@ TEST(RunLauncher, NoArgumentShowsUsageAndWaits) {
   EXPECT_EQ(console.waits(), 1);
   EXPECT_EQ(console.reads(), 0);
   EXPECT_TRUE(start.requests.empty());
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
 }
 
 TEST(RunLauncher, StartsTheArgumentsAsReceived) {
@@ -57,13 +56,13 @@ TEST(RunLauncher, StartsTheArgumentsAsReceived) {
     SCOPED_TRACE(argv[1]);
     test_support::ScriptedConsole console;
     FakeStart start;
-    std::ostringstream errors;
+    std::string errors;
     EXPECT_EQ(RunLauncher(argv, console, start.AsFunction(), errors), 0);
     EXPECT_EQ(start.requests,
               std::vector<Args>{Args(argv.begin() + 1, argv.end())});
     EXPECT_EQ(console.output(), "");
     EXPECT_EQ(console.waits(), 0);
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(errors, "");
   }
 }
 
@@ -81,13 +80,13 @@ TEST(RunLauncher, FailedStartIsExitCodeOne) {
     test_support::ScriptedConsole console;
     FakeStart start;
     start.result = c.result;
-    std::ostringstream errors;
+    std::string errors;
     EXPECT_EQ(RunLauncher({"q", "missing.exe", "a"}, console,
                           start.AsFunction(), errors),
               1);
     EXPECT_EQ(start.requests.size(), 1u);
     EXPECT_EQ(console.output(), "");
-    const std::string error = errors.str();
+    const std::string error = errors;
     if (c.reported) {
       EXPECT_EQ(error.find('\n'), error.size() - 1) << error;  // one line
     } else {

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <iostream>
 #include <new>
 
 #include "common/console.h"
@@ -12,8 +11,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args =
         platform::CommandLineArguments(argc, argv);
     common::StdConsole console;
-    return quietrun::RunLauncher(args, console, platform::StartHidden,
-                                 std::cerr);
+    // No iostreams: they would triple the size of the program.
+    std::string errors;
+    const int code =
+        quietrun::RunLauncher(args, console, platform::StartHidden, errors);
+    std::fputs(errors.c_str(), stderr);
+    return code;
   } catch (const std::bad_alloc&) {
     std::fputs("quietrun: out of memory\n", stderr);
     return 1;
