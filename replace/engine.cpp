@@ -63,13 +63,13 @@ namespace {
 // The replacement loop of both entry points. `scan` runs over the probe,
 // which has the text's length; `starts_character` passes over candidates
 // that begin inside a double-byte character. Writes to `out` only once
-// something is replaced.
+// something is replaced; with a `drain`, hands it on as it fills.
 template <typename StartsCharacter>
 std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
                                std::string_view replacement,
                                const MatchRules& rules,
                                StartsCharacter&& starts_character,
-                               std::string& out) {
+                               std::string& out, OutputDrain* drain) {
   std::int64_t count = 0;
   size_t copied = 0;  // text[0, copied) is in `out` already
   size_t from = 0;
@@ -86,6 +86,10 @@ std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
     copied = p + len;
     from = copied;
     ++count;
+    if (drain && out.size() >= drain->limit && !drain->hand(out)) {
+      drain->stopped = true;
+      return count;
+    }
   }
   if (count != 0) out.append(text.data() + copied, text.size() - copied);
   return count;
@@ -99,7 +103,17 @@ std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
   Scan scan(search, text);
   return ReplaceCandidates(
       text, scan, search.size(), replacement, rules,
-      [](size_t) { return true; }, out);
+      [](size_t) { return true; }, out, nullptr);
+}
+
+std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
+                           std::string_view replacement,
+                           const MatchRules& rules, std::string& out,
+                           OutputDrain& drain) {
+  Scan scan(search, text);
+  return ReplaceCandidates(
+      text, scan, search.size(), replacement, rules,
+      [](size_t) { return true; }, out, &drain);
 }
 
 std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
@@ -127,7 +141,7 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
     CharacterStarts starts(probe, rules.lead_bytes);
     count = ReplaceCandidates(
         line, scan, search.size(), replacement, rules,
-        [&starts](size_t p) { return starts.IsStart(p); }, out);
+        [&starts](size_t p) { return starts.IsStart(p); }, out, nullptr);
   }
   if (count == 0) out.append(line);
   return count;

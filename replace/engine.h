@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,5 +61,21 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
 std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
                            std::string_view replacement,
                            const MatchRules& rules, std::string& out);
+
+// Lets a pass over a long text hand its output on while it works, so that
+// a long line's output is not held whole: `hand(out)` is called whenever
+// `out` has reached `limit` bytes after a replacement, and empties it;
+// when it returns false, the pass stops at once and `stopped` is set.
+struct OutputDrain {
+  std::size_t limit;
+  std::function<bool(std::string&)> hand;
+  bool stopped = false;
+};
+
+// ReplaceInText, draining `out` through `drain` as it goes.
+std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
+                           std::string_view replacement,
+                           const MatchRules& rules, std::string& out,
+                           OutputDrain& drain);
 
 }  // namespace textswap

@@ -190,28 +190,42 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
   }
 }
 
-// A large file's output is never held whole: short lines, whose output
-// outgrows the input, arrive in pieces of about the piece size.
+// A large file's output is never held whole, neither for short lines,
+// whose output outgrows the input, nor for one long line: it arrives in
+// pieces of about the piece size.
 TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
   const CaseMap case_map(NoUpper, {});
-  std::string content;
-  while (content.size() < (size_t{4} << 20)) content += "cat\n";
+  std::string short_lines, long_line;
+  while (short_lines.size() < (size_t{4} << 20)) short_lines += "cat\n";
+  while (long_line.size() < (size_t{4} << 20)) long_line += "cat";
+  long_line += "\r\n";
   RunState state;
   state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
   state.SearchList = {"cat"};
   state.ReplaceList = {"tiger"};
-  size_t pieces = 0, largest = 0, total = 0;
-  std::int64_t changes = 0;
-  EXPECT_TRUE(RewriteText(content, state, case_map, changes,
-                          [&](std::string_view piece) {
-                            ++pieces;
-                            largest = std::max(largest, piece.size());
-                            total += piece.size();
-                            return true;
-                          }));
-  EXPECT_EQ(total, content.size() / 4 * 7);
-  EXPECT_GT(pieces, 20u);
-  EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
+  const struct {
+    const char* name;
+    const std::string& content;
+    size_t output_size;
+  } cases[] = {
+      {"short lines", short_lines, short_lines.size() / 4 * 7},
+      {"one long line", long_line, (long_line.size() - 2) / 3 * 5 + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t pieces = 0, largest = 0, total = 0;
+    std::int64_t changes = 0;
+    EXPECT_TRUE(RewriteText(c.content, state, case_map, changes,
+                            [&](std::string_view piece) {
+                              ++pieces;
+                              largest = std::max(largest, piece.size());
+                              total += piece.size();
+                              return true;
+                            }));
+    EXPECT_EQ(total, c.output_size);
+    EXPECT_GT(pieces, 20u);
+    EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
+  }
 }
 
 // A sink that refuses (a full disk) stops the rewrite at once, by blocks

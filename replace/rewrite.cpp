@@ -66,6 +66,7 @@ class Pieces {
                 kBlockSize);
   }
   bool Full() const { return out.size() >= piece_size_; }
+  size_t PieceSize() const { return piece_size_; }
   bool Hand() {
     if (out.empty()) return true;
     const bool taken = sink_(out);
@@ -134,6 +135,10 @@ bool RewriteText(std::string_view content, const RunState& state,
 
   const size_t n = content.size();
   std::string& out = pieces.out;
+  // The last pass hands on its output as it goes: a long line is a block
+  // of its own.
+  OutputDrain drain{piece_size,
+                    [&pieces](std::string&) { return pieces.Hand(); }};
   std::string with_crlf, a, b;
   LineEnds ends(content);
   size_t pos = 0;
@@ -150,14 +155,19 @@ bool RewriteText(std::string_view content, const RunState& state,
       const std::string& replacement = state.ReplaceList[j];
       const bool last = j + 1 == pairs;
       std::string& into = last ? out : (text.data() == a.data() ? b : a);
+      std::int64_t count;
       if (last) {
-        MakeRoom(out,
-                 PassBound(text.size(), patterns[j].size(), replacement.size()));
+        MakeRoom(out, std::min(PassBound(text.size(), patterns[j].size(),
+                                         replacement.size()),
+                               pieces.PieceSize() + kBlockSize));
+        count = ReplaceInText(text, patterns[j], replacement, state.Rules, out,
+                              drain);
+        if (drain.stopped) return false;
       } else {
         into.clear();
+        count =
+            ReplaceInText(text, patterns[j], replacement, state.Rules, into);
       }
-      const std::int64_t count =
-          ReplaceInText(text, patterns[j], replacement, state.Rules, into);
       changes += count;
       if (count != 0 && !last) text = into;
       if (count == 0 && last) out.append(text);
