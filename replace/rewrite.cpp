@@ -154,7 +154,6 @@ bool RewriteText(std::string_view content, const RunState& state,
     for (size_t j = 0; j < pairs; ++j) {
       const std::string& replacement = state.ReplaceList[j];
       const bool last = j + 1 == pairs;
-      std::string& into = last ? out : (text.data() == a.data() ? b : a);
       std::int64_t count;
       if (last) {
         MakeRoom(out, std::min(PassBound(text.size(), patterns[j].size(),
@@ -163,14 +162,15 @@ bool RewriteText(std::string_view content, const RunState& state,
         count = ReplaceInText(text, patterns[j], replacement, state.Rules, out,
                               drain);
         if (drain.stopped) return false;
+        if (count == 0) out.append(text);
       } else {
+        std::string& into = text.data() == a.data() ? b : a;
         into.clear();
         count =
             ReplaceInText(text, patterns[j], replacement, state.Rules, into);
+        if (count != 0) text = into;
       }
       changes += count;
-      if (count != 0 && !last) text = into;
-      if (count == 0 && last) out.append(text);
     }
     if (pairs == 0) {
       MakeRoom(out, text.size() + kLineEnd.size());
