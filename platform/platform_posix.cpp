@@ -163,6 +163,15 @@ std::optional<std::string> LoadFile(const std::string& path) {
 
 namespace {
 
+#ifdef O_TMPFILE
+// An unnamed file gets its name through /proc/self/fd, which a system
+// either has or has not for the whole run.
+bool CanLinkUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+#endif
+
 // The file a save writes before it takes the path's place: a new file is
 // written without a name (O_TMPFILE) and linked under it once whole, so
 // that a failure or a kill leaves nothing behind, and it costs one
@@ -184,7 +193,7 @@ class PosixAtomicSave : public AtomicSave {
   bool Open() {
     const auto [dir, name] = SplitDir(target_);
 #ifdef O_TMPFILE
-    if (!replacing_ && ::access("/proc/self/fd", X_OK) == 0) {
+    if (!replacing_ && CanLinkUnnamedFiles()) {
       fd_ = ::open(dir.empty() ? "." : dir.c_str(),
                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
       if (fd_ >= 0) return true;

@@ -46,8 +46,7 @@ int LoadFailureQuestion(const std::string& source_path, RunState& state,
 
 int SaveFailureQuestion(const std::string& output_path, RunState& state,
                         FileContext& context) {
-  state.TotalChanges -= state.FileChanges;
-  state.FileChanges = 0;
+  // Nothing to take back: a file's changes count only once it is saved.
   if (state.RewriteAll || state.Silent) return ResultYes;
   const std::string text =
       " File " + output_path + "\n not created. Continue (N/Y)?\n ";

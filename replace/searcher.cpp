@@ -70,7 +70,8 @@ Pattern::Pattern(std::string_view needle, const FoldTable* fold)
     Matches& m = matches[i];
     for (int b = fold_ ? 0 : c; b < (fold_ ? 256 : c + 1); ++b) {
       if (fold_ && (*fold_)[b] != c) continue;
-      if (m.count < kMaxAnchors) m.bytes[m.count] = static_cast<unsigned char>(b);
+      if (m.count < kMaxAnchors)
+        m.bytes[m.count] = static_cast<unsigned char>(b);
       ++m.count;
       m.score += Commonness(static_cast<unsigned char>(b));
     }
@@ -150,6 +151,16 @@ bool Scan::MatchesAt(std::size_t pos) const {
   return true;
 }
 
+// The first candidate that matches among the set bits of `hits`, bit i
+// standing for position p + i; npos when none does.
+inline std::size_t Scan::FirstMatch(std::size_t p, unsigned hits) const {
+  for (; hits != 0; hits &= hits - 1) {
+    const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(hits));
+    if (MatchesAt(at)) return at;
+  }
+  return npos;
+}
+
 #if defined(TEXTSWAP_WIDE)
 // Sixteen candidates at a time; leaves `p` where fewer than sixteen are
 // left.
@@ -171,12 +182,12 @@ TEXTSWAP_WIDE_TARGET std::size_t Scan::NextByPairWide(std::size_t& p) const {
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + first));
     const __m128i at_second =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + second));
-    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
         _mm_cmpeq_epi8(_mm_or_si128(at_first, first_mask), first_value),
         _mm_cmpeq_epi8(_mm_or_si128(at_second, second_mask), second_value))));
-    for (; hits != 0; hits &= hits - 1) {
-      const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(hits));
-      if (MatchesAt(at)) return at;
+    if (hits != 0) {
+      const std::size_t at = FirstMatch(p, hits);
+      if (at != npos) return at;
     }
   }
   return npos;
@@ -201,19 +212,19 @@ TEXTSWAP_AVX2_TARGET std::size_t Scan::NextByPairAvx2(std::size_t& p) const {
   const __m256i second_value =
       _mm256_set1_epi8(static_cast<char>(pat.second_value_));
   for (; p + 31 <= last; p += 32) {
-    const __m256i at_first = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(data + p + first));
-    const __m256i at_second = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(data + p + second));
-    unsigned hits = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(
-                             _mm256_or_si256(at_first, first_mask), first_value),
-                         _mm256_cmpeq_epi8(
-                             _mm256_or_si256(at_second, second_mask),
-                             second_value))));
-    for (; hits != 0; hits &= hits - 1) {
-      const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(hits));
-      if (MatchesAt(at)) return at;
+    const __m256i at_first =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + first));
+    const __m256i at_second =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + second));
+    const unsigned hits =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(at_first, first_mask),
+                              first_value),
+            _mm256_cmpeq_epi8(_mm256_or_si256(at_second, second_mask),
+                              second_value))));
+    if (hits != 0) {
+      const std::size_t at = FirstMatch(p, hits);
+      if (at != npos) return at;
     }
   }
   return npos;
@@ -251,8 +262,7 @@ std::size_t Scan::NextByPair(std::size_t from) const {
   for (; p + 7 <= last; p += 8) {
     std::uint64_t hits =
         ZeroBytes((Load64(data + p + first) | first_mask64) ^ first_value64) &
-        ZeroBytes((Load64(data + p + second) | second_mask64) ^
-                  second_value64);
+        ZeroBytes((Load64(data + p + second) | second_mask64) ^ second_value64);
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t at = p + (__builtin_ctzll(hits) >> 3);
       if (MatchesAt(at)) return at;

@@ -66,6 +66,7 @@ class Scan {
  private:
   bool MatchesAt(std::size_t pos) const;
   std::size_t NextByPair(std::size_t from) const;
+  std::size_t FirstMatch(std::size_t p, unsigned hits) const;
   std::size_t NextByPairWide(std::size_t& p) const;
   std::size_t NextByPairAvx2(std::size_t& p) const;
 
