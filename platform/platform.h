@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +46,26 @@ std::vector<std::string> FindFiles(const std::string& pattern);
 // sits at `path`. POSIX: a symlink that points nowhere counts.
 bool OutputExists(const std::string& path);
 
-// The whole content of a regular file, read with one open that refuses
-// writers (Win32). Nothing when the file cannot be opened, is not a regular
-// file, is too large for memory, or delivers fewer or more bytes than its
-// size said.
+// A regular file open for reading from its start, with an open that
+// refuses writers (Win32).
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // The size the file had when it was opened.
+  virtual std::uint64_t Size() const = 0;
+  // Reads up to `size` bytes: how many came, 0 at the end of the file,
+  // -1 on an error.
+  virtual std::int64_t Read(char* data, std::size_t size) = 0;
+};
+
+// Opens `path` for reading. Nothing when it cannot be opened, is not a
+// regular file, or is larger than this platform loads (Win32: sizes are
+// 32-bit signed).
+std::unique_ptr<InputFile> OpenInput(const std::string& path);
+
+// The whole content of a file opened as OpenInput does. Nothing when it
+// cannot be opened, is too large for memory, or delivers fewer or more
+// bytes than its size said.
 std::optional<std::string> LoadFile(const std::string& path);
 
 // A save that replaces or creates a file atomically, written in pieces: a

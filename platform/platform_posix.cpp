@@ -9,11 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <utility>
 
-#include "platform/huge_pages.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
 #include "platform/wildcard.h"
@@ -26,26 +23,6 @@ std::pair<std::string, std::string> SplitDir(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {"", path};
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-// Reads exactly `size` bytes and checks that nothing follows.
-bool ReadWhole(int fd, std::string& out, size_t size) {
-  out.reserve(size);
-  AdviseHugePages(out);
-  out.resize(size);
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t r = ::read(fd, &out[got], size - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  char extra;
-  ssize_t r;
-  do {
-    r = ::read(fd, &extra, 1);
-  } while (r < 0 && errno == EINTR);
-  return r == 0;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -140,25 +117,41 @@ bool OutputExists(const std::string& path) {
   return !S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> LoadFile(const std::string& path) {
-  // O_NONBLOCK so that a FIFO never blocks the open; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> result;
-  struct stat st;
-  // O_NONBLOCK has no effect on the reads of a regular file.
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    try {
-      std::string content;
-      if (ReadWhole(fd, content, static_cast<size_t>(st.st_size)))
-        result = std::move(content);
-    } catch (const std::bad_alloc&) {
-      // too large for memory: a load failure like any other
-    } catch (const std::length_error&) {
-    }
+namespace {
+
+class PosixInputFile : public InputFile {
+ public:
+  PosixInputFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~PosixInputFile() override { ::close(fd_); }
+  std::uint64_t Size() const override { return size_; }
+  std::int64_t Read(char* data, std::size_t size) override {
+    ssize_t r;
+    do {
+      r = ::read(fd_, data, size);
+    } while (r < 0 && errno == EINTR);
+    return r;
   }
-  ::close(fd);
-  return result;
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> OpenInput(const std::string& path) {
+  // O_NONBLOCK so that a FIFO never blocks the open; it is refused below.
+  // It has no effect on the reads of a regular file.
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(fd,
+                                          static_cast<std::uint64_t>(st.st_size));
 }
 
 namespace {

@@ -20,7 +20,7 @@ constexpr DWORD kSkippedAttributes =
 constexpr DWORD kUnsavableAttributes =
     kSkippedAttributes | FILE_ATTRIBUTE_READONLY;
 
-// The largest file LoadFile takes: sizes are 32-bit signed.
+// The largest file OpenInput takes: sizes are 32-bit signed.
 constexpr DWORD kMaxLoadSize = 0x7FFFFFFF;
 
 constexpr DWORD kProfileBufferSize = 2048;
@@ -201,33 +201,41 @@ bool OutputExists(const std::string& path) {
   return found;
 }
 
-std::optional<std::string> LoadFile(const std::string& path) {
-  const HANDLE file =
-      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::string> result;
+namespace {
+
+class Win32InputFile : public InputFile {
+ public:
+  Win32InputFile(HANDLE file, std::uint64_t size) : file_(file), size_(size) {}
+  ~Win32InputFile() override { ::CloseHandle(file_); }
+  std::uint64_t Size() const override { return size_; }
+  std::int64_t Read(char* data, std::size_t size) override {
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<size_t>(size, 0x40000000));
+    DWORD got = 0;
+    if (!::ReadFile(file_, data, chunk, &got, nullptr)) return -1;
+    return got;
+  }
+
+ private:
+  HANDLE file_;
+  std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> OpenInput(const std::string& path) {
+  const HANDLE file = ::CreateFileA(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
   DWORD size_high = 0;
   const DWORD size = ::GetFileSize(file, &size_high);
-  if (::GetFileType(file) == FILE_TYPE_DISK && size != INVALID_FILE_SIZE &&
-      size_high == 0 && size <= kMaxLoadSize) {
-    try {
-      std::string content(size, '\0');
-      DWORD got = 0;
-      char extra;
-      DWORD more = 0;
-      // One read for the whole size, then nothing may follow.
-      if ((size == 0 || ::ReadFile(file, &content[0], size, &got, nullptr)) &&
-          got == size && ::ReadFile(file, &extra, 1, &more, nullptr) &&
-          more == 0)
-        result = std::move(content);
-    } catch (const std::bad_alloc&) {
-      // too large for memory: a load failure like any other
-    } catch (const std::length_error&) {
-    }
+  if (::GetFileType(file) != FILE_TYPE_DISK || size == INVALID_FILE_SIZE ||
+      size_high != 0 || size > kMaxLoadSize) {
+    ::CloseHandle(file);
+    return nullptr;
   }
-  ::CloseHandle(file);
-  return result;
+  return std::make_unique<Win32InputFile>(file, size);
 }
 
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path) {

@@ -6,8 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "replace/line_chunks.h"
 #include "replace/options.h"
 #include "replace/rewrite.h"
+#include "test_support/string_input.h"
 
 namespace textswap {
 namespace {
@@ -132,6 +134,8 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     state.Rules.words_only = random() % 2;
     state.Rules.divider =
         MakeDividerSet(std::string(kBuiltInDividers) + " \n\r", {});
+    // A lead byte the texts never hold sends the rewrite line by line.
+    state.Rules.lead_bytes[0x81] = random() % 2;
     const int pairs = random() % 4;
     for (int j = 0; j < pairs; ++j) {
       std::string search(1 + random() % 3, ' ');
@@ -186,6 +190,27 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
         1 + random() % 5000));
     EXPECT_TRUE(pieced == expected);
     EXPECT_FALSE(empty_piece);
+    EXPECT_EQ(changes, expected_changes);
+
+    // Read in runs of whole lines, in reads of any size, the same again.
+    test_support::StringInput input(
+        content, [&](std::size_t) { return 1 + random() % 3000; });
+    std::string buffer;
+    LineChunks chunks(input, buffer, 1 + random() % 2000);
+    std::string streamed;
+    changes = 0;
+    TextRewriter rewriter(
+        state, case_map, changes,
+        [&](std::string_view piece) {
+          streamed.append(piece);
+          return true;
+        },
+        content.size(), 1 + random() % 5000);
+    std::string_view lines;
+    while (chunks.Next(lines)) EXPECT_TRUE(rewriter.Add(lines));
+    EXPECT_FALSE(chunks.Failed());
+    EXPECT_TRUE(rewriter.Finish());
+    EXPECT_TRUE(streamed == expected);
     EXPECT_EQ(changes, expected_changes);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "replace/ask_user.h"
+#include "replace/line_chunks.h"
 #include "replace/line_model.h"
 #include "replace/rewrite.h"
 
@@ -64,16 +65,99 @@ void PrintReport(const std::string& output_path, const RunState& state,
   console.Write(count);
 }
 
+enum class Streamed { Saved, LoadFailed, SaveFailed, NotStarted };
+
+// Rewrites the input into the save as it is read, so that a large file is
+// never held whole nor read twice into memory. Only where no overwrite
+// question can come: the load must be judged before that question.
+Streamed RewriteAsRead(const std::string& source_path,
+                       const std::string& output_path, const RunState& state,
+                       FileContext& context, std::int64_t& changes) {
+  std::unique_ptr<platform::InputFile> input =
+      platform::OpenInput(source_path);
+  if (!input) return Streamed::LoadFailed;
+  const std::unique_ptr<platform::AtomicSave> save =
+      platform::BeginSave(output_path);
+  if (!save) return Streamed::NotStarted;
+  LineChunks chunks(*input, context.input_buffer);
+  TextRewriter rewriter(
+      state, context.case_map, changes,
+      [&save](std::string_view piece) { return save->Write(piece); },
+      static_cast<std::size_t>(input->Size()));
+  std::string_view lines;
+  bool written = true;
+  while (written && chunks.Next(lines)) written = rewriter.Add(lines);
+  // A load failure further on comes first, as if the file had been
+  // loaded before it was written.
+  while (!written && chunks.Next(lines)) {
+  }
+  if (chunks.Failed()) return Streamed::LoadFailed;
+  // Closed before the save takes the path: in place, Windows refuses to
+  // replace a file that is open.
+  input.reset();
+  if (!written || !rewriter.Finish() || !save->Commit())
+    return Streamed::SaveFailed;
+  return Streamed::Saved;
+}
+
+// The buffer of a long line is not kept for the files after it.
+void TrimInputBuffer(std::string& buffer) {
+  if (buffer.size() > kChunkSize) std::string().swap(buffer);
+}
+
+int Saved(const std::string& output_path, std::int64_t changes,
+          RunState& state, FileContext& context) {
+  state.FileChanges = changes;
+  state.TotalChanges += changes;
+  ++state.FileCount;
+  if (!state.Silent) PrintReport(output_path, state, context.console);
+  return ResultYes;
+}
+
+int SaveFailed(const std::string& output_path, RunState& state,
+               FileContext& context) {
+  const int result = SaveFailureQuestion(output_path, state, context);
+  if (result == ResultYes) ++state.FailedFiles;
+  return result;
+}
+
+int LoadFailed(const std::string& source_path, RunState& state,
+               FileContext& context) {
+  const int result = LoadFailureQuestion(source_path, state, context);
+  if (result == ResultYes) ++state.FailedFiles;
+  return result;
+}
+
 }  // namespace
 
 int ProcessFile(const std::string& source_path, const std::string& output_path,
                 RunState& state, FileContext& context) {
-  std::optional<std::string> content = platform::LoadFile(source_path);
-  if (!content || !IsText(*content)) {
-    const int result = LoadFailureQuestion(source_path, state, context);
-    if (result == ResultYes) ++state.FailedFiles;
-    return result;
+  if (state.RewriteAll || !platform::OutputExists(output_path)) {
+    state.FileChanges = 0;
+    std::int64_t changes = 0;
+    Streamed streamed;
+    try {
+      streamed =
+          RewriteAsRead(source_path, output_path, state, context, changes);
+    } catch (const std::bad_alloc&) {
+      throw RewriteFailure(source_path);
+    }
+    TrimInputBuffer(context.input_buffer);
+    switch (streamed) {
+      case Streamed::Saved:
+        return Saved(output_path, changes, state, context);
+      case Streamed::LoadFailed:
+        return LoadFailed(source_path, state, context);
+      case Streamed::SaveFailed:
+        return SaveFailed(output_path, state, context);
+      case Streamed::NotStarted:
+        break;  // the whole load tells which question comes
+    }
   }
+
+  std::optional<std::string> content = platform::LoadFile(source_path);
+  if (!content || !IsText(*content))
+    return LoadFailed(source_path, state, context);
 
   const int overwrite = OverwriteQuestion(output_path, state, context);
   if (overwrite == ResultNo) return ResultYes;
@@ -97,16 +181,8 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
     throw RewriteFailure(source_path);
   }
 
-  if (!saved) {
-    const int result = SaveFailureQuestion(output_path, state, context);
-    if (result == ResultYes) ++state.FailedFiles;
-    return result;
-  }
-  state.FileChanges = changes;
-  state.TotalChanges += changes;
-  ++state.FileCount;
-  if (!state.Silent) PrintReport(output_path, state, context.console);
-  return ResultYes;
+  if (!saved) return SaveFailed(output_path, state, context);
+  return Saved(output_path, changes, state, context);
 }
 
 }  // namespace textswap

@@ -14,6 +14,8 @@ namespace textswap {
 struct FileContext {
   common::Console& console;
   const CaseMap& case_map;
+  // Where input is read, kept from file to file.
+  std::string input_buffer{};
 };
 
 // Memory ran out while the lines of `path` were replaced; nothing was

@@ -162,6 +162,45 @@ TEST_F(ProcessFileTest, LoadFailureQuestion) {
   }
 }
 
+// Where no overwrite question can come, the file is written as it is
+// read; a NUL byte found after output has begun still makes it a load
+// failure that leaves nothing behind, and it comes before a failed save.
+TEST_F(ProcessFileTest, LateNulIsALoadFailureThatLeavesNothing) {
+  std::string content;
+  while (content.size() < (std::size_t{3} << 20)) content += "cat and cat\n";
+  content += std::string("bad\0line\n", 9);
+  WriteFileBytes(source_, content);
+  struct Case {
+    const char* name;
+    std::string output;
+    int rewrite_all;  // which ends the run unasked
+  };
+  const Case cases[] = {
+      {"new output", dir_.Join("new.txt"), 0},
+      {"in place", source_, 1},
+      {"output that cannot be saved", dir_.Join("missing") + "/out.txt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    output_ = c.output;
+    state_.RewriteAll = c.rewrite_all;
+    state_.FailedFiles = 0;
+    ScriptedConsole console({"y"});
+    EXPECT_EQ(Process(console), c.rewrite_all ? ResultNo : ResultYes);
+    EXPECT_EQ(console.output(),
+              c.rewrite_all
+                  ? ""
+                  : " File " + source_ + "\nnot open. Continue (Y/N)?\n ");
+    EXPECT_EQ(state_.FailedFiles, c.rewrite_all ? 0 : 1);
+    EXPECT_EQ(state_.FileCount, 0);
+    EXPECT_TRUE(ReadFileBytes(source_) == content);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"in.txt"});
+  }
+}
+
 TEST_F(ProcessFileTest, SaveFailureRollsBackAndAsks) {
   struct Case {
     const char* name;

@@ -77,16 +77,49 @@ class Pieces {
   std::string out;
 
  private:
-  const OutputSink& sink_;
+  OutputSink sink_;
   size_t piece_size_;
 };
 
-bool RewriteLineByLine(std::string_view content, const RunState& state,
-                       const CaseMap& case_map, std::int64_t& changes,
-                       Pieces& pieces) {
-  std::string& out = pieces.out;
+}  // namespace
+
+struct TextRewriter::Impl {
+  Impl(const RunState& state, const CaseMap& case_map, std::int64_t& changes,
+       const OutputSink& sink, size_t size_hint, size_t piece_size)
+      : state(state),
+        case_map(case_map),
+        changes(changes),
+        pieces(sink, piece_size, size_hint),
+        by_blocks(BlocksAgreeWithLines(state, case_map)),
+        drain{piece_size, [this](std::string&) { return pieces.Hand(); }} {
+    if (!by_blocks) return;
+    const FoldTable* fold =
+        state.Rules.ignore_case ? case_map.Table() : nullptr;
+    patterns.reserve(state.SearchList.size());
+    for (const std::string& search : state.SearchList)
+      patterns.emplace_back(search, fold);
+  }
+
+  bool AddLineByLine(std::string_view content);
+  bool AddBlocks(std::string_view content);
+
+  const RunState& state;
+  const CaseMap& case_map;
+  std::int64_t& changes;
+  Pieces pieces;
+  const bool by_blocks;
+  std::vector<Pattern> patterns;
+  // The last pass hands on its output as it goes: a long line is a block
+  // of its own.
+  OutputDrain drain;
   EngineScratch scratch;
-  std::string current, next;
+  std::string current, next;  // line by line
+  std::string with_crlf, a, b;  // by blocks
+  char last_byte = '\n';
+};
+
+bool TextRewriter::Impl::AddLineByLine(std::string_view content) {
+  std::string& out = pieces.out;
   const size_t pairs = state.SearchList.size();
   size_t pos = 0;
   std::string_view line;
@@ -114,32 +147,13 @@ bool RewriteLineByLine(std::string_view content, const RunState& state,
     out.append(kLineEnd);
     if (pieces.Full() && !pieces.Hand()) return false;
   }
-  return pieces.Hand();
+  return true;
 }
 
-}  // namespace
-
-bool RewriteText(std::string_view content, const RunState& state,
-                 const CaseMap& case_map, std::int64_t& changes,
-                 const OutputSink& sink, std::size_t piece_size) {
-  Pieces pieces(sink, piece_size, content.size());
-  if (!BlocksAgreeWithLines(state, case_map))
-    return RewriteLineByLine(content, state, case_map, changes, pieces);
-
-  const FoldTable* fold = state.Rules.ignore_case ? case_map.Table() : nullptr;
-  std::vector<Pattern> patterns;
-  patterns.reserve(state.SearchList.size());
-  for (const std::string& search : state.SearchList)
-    patterns.emplace_back(search, fold);
+bool TextRewriter::Impl::AddBlocks(std::string_view content) {
   const size_t pairs = patterns.size();
-
   const size_t n = content.size();
   std::string& out = pieces.out;
-  // The last pass hands on its output as it goes: a long line is a block
-  // of its own.
-  OutputDrain drain{piece_size,
-                    [&pieces](std::string&) { return pieces.Hand(); }};
-  std::string with_crlf, a, b;
   LineEnds ends(content);
   size_t pos = 0;
   while (pos < n) {
@@ -179,9 +193,38 @@ bool RewriteText(std::string_view content, const RunState& state,
     pos = cut;
     if (pieces.Full() && !pieces.Hand()) return false;
   }
-  if (n != 0 && content[n - 1] != '\r' && content[n - 1] != '\n')
-    out.append(kLineEnd);
-  return pieces.Hand();
+  return true;
+}
+
+TextRewriter::TextRewriter(const RunState& state, const CaseMap& case_map,
+                           std::int64_t& changes, const OutputSink& sink,
+                           std::size_t size_hint, std::size_t piece_size)
+    : impl_(std::make_unique<Impl>(state, case_map, changes, sink, size_hint,
+                                   piece_size)) {}
+
+TextRewriter::~TextRewriter() = default;
+
+bool TextRewriter::Add(std::string_view lines) {
+  if (lines.empty()) return true;
+  impl_->last_byte = lines.back();
+  return impl_->by_blocks ? impl_->AddBlocks(lines)
+                          : impl_->AddLineByLine(lines);
+}
+
+bool TextRewriter::Finish() {
+  // By blocks, a last line without a line end has not had its CR LF yet.
+  if (impl_->by_blocks && impl_->last_byte != '\r' &&
+      impl_->last_byte != '\n')
+    impl_->pieces.out.append(kLineEnd);
+  return impl_->pieces.Hand();
+}
+
+bool RewriteText(std::string_view content, const RunState& state,
+                 const CaseMap& case_map, std::int64_t& changes,
+                 const OutputSink& sink, std::size_t piece_size) {
+  TextRewriter rewriter(state, case_map, changes, sink, content.size(),
+                        piece_size);
+  return rewriter.Add(content) && rewriter.Finish();
 }
 
 std::string RewriteText(std::string_view content, const RunState& state,

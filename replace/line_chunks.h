@@ -1,0 +1,49 @@
+// A file read in runs of whole lines through one buffer, so that a large
+// file is rewritten while each run is still in the cache, and no file is
+// held whole unless it is one line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace textswap {
+
+// How much is read at a time.
+constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
+class LineChunks {
+ public:
+  // `buffer` is kept by the caller from file to file.
+  LineChunks(platform::InputFile& input, std::string& buffer,
+             std::size_t chunk_size = kChunkSize);
+
+  // The next run of whole lines: it ends with a line end, and never
+  // between the CR and the LF of a CR LF, except that the last run of the
+  // file ends where the file does. False at the end of the file, and when
+  // the file cannot be taken as text: it holds a NUL byte, a read fails,
+  // it delivers fewer or more bytes than its size said, or a line does not
+  // fit in memory (Failed() then says so).
+  bool Next(std::string_view& lines);
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+  bool Grow();
+
+  platform::InputFile& input_;
+  std::string& buffer_;
+  std::size_t chunk_size_;
+  std::size_t start_ = 0;  // where the bytes not yet handed out begin
+  std::size_t end_ = 0;    // where they end
+  std::uint64_t total_ = 0;
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace textswap
