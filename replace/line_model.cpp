@@ -40,13 +40,13 @@ size_t LineEnds::Skip(size_t end) const {
 
 namespace {
 
-// No early exit, so that the compiler can vectorise the loop.
+// No early exit, so that the compiler can vectorise the loop; a byte-wide
+// accumulator keeps it from widening every lane to 32 bits.
 __attribute__((always_inline)) inline bool EveryCrBeforeLf(
     const unsigned char* p, size_t n) {
-  unsigned bad = 0;
+  unsigned char bad = 0;
   for (size_t i = 0; i + 1 < n; ++i)
-    bad |= static_cast<unsigned>(p[i] == '\r') ^
-           static_cast<unsigned>(p[i + 1] == '\n');
+    bad |= static_cast<unsigned char>((p[i] == '\r') ^ (p[i + 1] == '\n'));
   return bad == 0;
 }
 
