@@ -1,5 +1,6 @@
 #include "replace/engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace textswap {
@@ -44,6 +45,62 @@ bool IsWholeWord(std::string_view text, size_t pos, size_t len,
          (pos + len == text.size() || is_divider(pos + len));
 }
 
+// Copies up to 32 bytes without a call; the pieces between dense
+// occurrences are a few bytes each.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+  char a[16], b[16];
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    std::memcpy(a, from, 16);
+    std::memcpy(b, from + n - 16, 16);
+    std::memcpy(to, a, 16);
+    std::memcpy(to + n - 16, b, 16);
+  } else if (n >= 8) {
+    std::memcpy(a, from, 8);
+    std::memcpy(b, from + n - 8, 8);
+    std::memcpy(to, a, 8);
+    std::memcpy(to + n - 8, b, 8);
+  } else if (n >= 4) {
+    std::memcpy(a, from, 4);
+    std::memcpy(b, from + n - 4, 4);
+    std::memcpy(to, a, 4);
+    std::memcpy(to + n - 4, b, 4);
+  } else if (n != 0) {
+    const char first = from[0], middle = from[n / 2], end = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = end;
+  }
+}
+
+// Appends to a string through a pointer, into room made ahead: two
+// appends per occurrence cost more than their copies. The string holds
+// the bytes written so far only after Settle().
+class OutputCursor {
+ public:
+  explicit OutputCursor(std::string& out) : out_(out), end_(out.size()) {}
+  void Append(const char* data, size_t n) {
+    if (out_.size() - end_ < n) {
+      // resize() grows the buffer as append() would.
+      out_.resize(std::max(end_ + n, out_.capacity()));
+    }
+    CopyBytes(&out_[end_], data, n);
+    end_ += n;
+  }
+  size_t size() const { return end_; }
+  std::string& Settle() {
+    out_.resize(end_);
+    return out_;
+  }
+  // After the string was emptied elsewhere.
+  void Restart() { end_ = out_.size(); }
+
+ private:
+  std::string& out_;
+  size_t end_;
+};
+
 }  // namespace
 
 std::array<bool, 256> MakeDividerSet(std::string_view dividers,
@@ -73,6 +130,7 @@ std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
   std::int64_t count = 0;
   size_t copied = 0;  // text[0, copied) is in `out` already
   size_t from = 0;
+  OutputCursor cursor(out);
   for (;;) {
     const size_t p = scan.Next(from);
     if (p == Scan::npos) break;
@@ -81,17 +139,21 @@ std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
       from = p + 1;
       continue;
     }
-    out.append(text.data() + copied, p - copied);
-    out.append(replacement);
+    cursor.Append(text.data() + copied, p - copied);
+    cursor.Append(replacement.data(), replacement.size());
     copied = p + len;
     from = copied;
     ++count;
-    if (drain && out.size() >= drain->limit && !drain->hand(out)) {
-      drain->stopped = true;
-      return count;
+    if (drain && cursor.size() >= drain->limit) {
+      if (!drain->hand(cursor.Settle())) {
+        drain->stopped = true;
+        return count;
+      }
+      cursor.Restart();
     }
   }
-  if (count != 0) out.append(text.data() + copied, text.size() - copied);
+  if (count != 0) cursor.Append(text.data() + copied, text.size() - copied);
+  cursor.Settle();
   return count;
 }
 

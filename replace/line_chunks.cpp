@@ -81,8 +81,8 @@ bool LineChunks::Next(std::string_view& lines) {
       return true;
     }
     if (end_ == buffer_.size() && !Grow()) return false;
-    const std::int64_t got =
-        input_.Read(&buffer_[end_], buffer_.size() - end_);
+    const std::size_t asked = buffer_.size() - end_;
+    const std::int64_t got = input_.Read(&buffer_[end_], asked);
     if (got < 0) return Fail();
     if (got == 0) {
       if (total_ != input_.Size()) return Fail();
@@ -93,6 +93,10 @@ bool LineChunks::Next(std::string_view& lines) {
     end_ += static_cast<std::size_t>(got);
     total_ += static_cast<std::uint64_t>(got);
     if (total_ > input_.Size()) return Fail();
+    // A regular file's read comes back short only at its end: no read is
+    // spent on finding the end of a file that came whole.
+    if (total_ == input_.Size() && static_cast<std::size_t>(got) < asked)
+      at_end_ = true;
     const std::string_view fresh(buffer_.data() + from, end_ - from);
     if (!IsText(fresh)) return Fail();
     // A CR that ended the bytes before may be followed now.

@@ -151,20 +151,19 @@ bool Scan::MatchesAt(std::size_t pos) const {
   return true;
 }
 
-// The first candidate that matches among the set bits of `hits`, bit i
-// standing for position p + i; npos when none does.
-inline std::size_t Scan::FirstMatch(std::size_t p, unsigned hits) const {
+// Keeps the candidates among the set bits of `hits` that match, bit i
+// standing for position p + i.
+inline void Scan::TakeMatches(std::size_t p, unsigned hits) {
   for (; hits != 0; hits &= hits - 1) {
     const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(hits));
-    if (MatchesAt(at)) return at;
+    if (MatchesAt(at)) found_[found_count_++] = at;
   }
-  return npos;
 }
 
 #if defined(TEXTSWAP_WIDE)
-// Sixteen candidates at a time; leaves `p` where fewer than sixteen are
-// left.
-TEXTSWAP_WIDE_TARGET std::size_t Scan::NextByPairWide(std::size_t& p) const {
+// Sixteen candidates at a time, while sixteen more matches fit; leaves `p`
+// where it stopped.
+TEXTSWAP_WIDE_TARGET void Scan::FillByPairWide(std::size_t& p) {
   const Pattern& pat = pattern_;
   const std::size_t first = pat.anchor_;
   const std::size_t second = pat.second_;
@@ -177,7 +176,7 @@ TEXTSWAP_WIDE_TARGET std::size_t Scan::NextByPairWide(std::size_t& p) const {
       _mm_set1_epi8(static_cast<char>(pat.second_mask_));
   const __m128i second_value =
       _mm_set1_epi8(static_cast<char>(pat.second_value_));
-  for (; p + 15 <= last; p += 16) {
+  for (; p + 15 <= last && found_count_ + 16 <= kFound; p += 16) {
     const __m128i at_first =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + first));
     const __m128i at_second =
@@ -185,19 +184,15 @@ TEXTSWAP_WIDE_TARGET std::size_t Scan::NextByPairWide(std::size_t& p) const {
     const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
         _mm_cmpeq_epi8(_mm_or_si128(at_first, first_mask), first_value),
         _mm_cmpeq_epi8(_mm_or_si128(at_second, second_mask), second_value))));
-    if (hits != 0) {
-      const std::size_t at = FirstMatch(p, hits);
-      if (at != npos) return at;
-    }
+    if (hits != 0) TakeMatches(p, hits);
   }
-  return npos;
 }
 #endif
 
 #if defined(TEXTSWAP_AVX2)
-// Thirty-two candidates at a time; leaves `p` where fewer than thirty-two
-// are left.
-TEXTSWAP_AVX2_TARGET std::size_t Scan::NextByPairAvx2(std::size_t& p) const {
+// Thirty-two candidates at a time, while thirty-two more matches fit;
+// leaves `p` where it stopped.
+TEXTSWAP_AVX2_TARGET void Scan::FillByPairAvx2(std::size_t& p) {
   const Pattern& pat = pattern_;
   const std::size_t first = pat.anchor_;
   const std::size_t second = pat.second_;
@@ -211,7 +206,7 @@ TEXTSWAP_AVX2_TARGET std::size_t Scan::NextByPairAvx2(std::size_t& p) const {
       _mm256_set1_epi8(static_cast<char>(pat.second_mask_));
   const __m256i second_value =
       _mm256_set1_epi8(static_cast<char>(pat.second_value_));
-  for (; p + 31 <= last; p += 32) {
+  for (; p + 31 <= last && found_count_ + 32 <= kFound; p += 32) {
     const __m256i at_first =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + first));
     const __m256i at_second =
@@ -222,16 +217,15 @@ TEXTSWAP_AVX2_TARGET std::size_t Scan::NextByPairAvx2(std::size_t& p) const {
                               first_value),
             _mm256_cmpeq_epi8(_mm256_or_si256(at_second, second_mask),
                               second_value))));
-    if (hits != 0) {
-      const std::size_t at = FirstMatch(p, hits);
-      if (at != npos) return at;
-    }
+    if (hits != 0) TakeMatches(p, hits);
   }
-  return npos;
 }
 #endif
 
-std::size_t Scan::NextByPair(std::size_t from) const {
+// Finds the matches from `from` on, until found_ is full or the haystack
+// ends; each loop goes on where the wider one stopped, so the matches
+// stay in order.
+void Scan::FillByPair(std::size_t from) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
                 "lanes are counted from the low byte");
   const Pattern& pat = pattern_;
@@ -239,17 +233,26 @@ std::size_t Scan::NextByPair(std::size_t from) const {
   const std::size_t second = pat.second_;
   const std::size_t last = haystack_.size() - pat.size();
   const char* data = haystack_.data();
+  found_count_ = 0;
+  found_next_ = 0;
   std::size_t p = from;
+  // A wide loop that stopped before the end stopped for want of room.
 #if defined(TEXTSWAP_AVX2)
   if (pat.avx2_) {
-    const std::size_t at = NextByPairAvx2(p);
-    if (at != npos) return at;
+    FillByPairAvx2(p);
+    if (p + 31 <= last) {
+      filtered_to_ = p;
+      return;
+    }
   }
 #endif
 #if defined(TEXTSWAP_WIDE)
   if (pat.wide_) {
-    const std::size_t at = NextByPairWide(p);
-    if (at != npos) return at;
+    FillByPairWide(p);
+    if (p + 15 <= last) {
+      filtered_to_ = p;
+      return;
+    }
   }
 #endif
   // Eight candidates at once; every load stays inside the haystack, since
@@ -259,26 +262,36 @@ std::size_t Scan::NextByPair(std::size_t from) const {
   const std::uint64_t first_value64 = kOnes * pat.first_value_;
   const std::uint64_t second_mask64 = kOnes * pat.second_mask_;
   const std::uint64_t second_value64 = kOnes * pat.second_value_;
-  for (; p + 7 <= last; p += 8) {
+  for (; p + 7 <= last && found_count_ + 8 <= kFound; p += 8) {
     std::uint64_t hits =
         ZeroBytes((Load64(data + p + first) | first_mask64) ^ first_value64) &
         ZeroBytes((Load64(data + p + second) | second_mask64) ^ second_value64);
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t at = p + (__builtin_ctzll(hits) >> 3);
-      if (MatchesAt(at)) return at;
+      if (MatchesAt(at)) found_[found_count_++] = at;
     }
   }
-  for (; p <= last; ++p) {
+  for (; p <= last && found_count_ < kFound; ++p) {
     const unsigned char a = static_cast<unsigned char>(data[p + first]);
     const unsigned char b = static_cast<unsigned char>(data[p + second]);
     if ((a | pat.first_mask_) == pat.first_value_ &&
         (b | pat.second_mask_) == pat.second_value_ && MatchesAt(p))
-      return p;
+      found_[found_count_++] = p;
   }
-  return npos;
+  filtered_to_ = p;
 }
 
-std::size_t Scan::Next(std::size_t from) {
+std::size_t Scan::NextByPair(std::size_t from) {
+  for (;;) {
+    for (; found_next_ < found_count_; ++found_next_)
+      if (found_[found_next_] >= from) return found_[found_next_++];
+    const std::size_t start = from > filtered_to_ ? from : filtered_to_;
+    if (start > haystack_.size() - pattern_.size()) return npos;
+    FillByPair(start);
+  }
+}
+
+std::size_t Scan::NextFound(std::size_t from) {
   const std::size_t size = pattern_.size();
   const std::size_t n = haystack_.size();
   if (size == 0 || size > n || from > n - size) return npos;

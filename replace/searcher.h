@@ -60,20 +60,36 @@ class Scan {
   Scan(const Pattern& pattern, std::string_view haystack);
 
   // The leftmost occurrence at or after `from`, or npos. An empty needle
-  // never occurs. `from` must not decrease from call to call.
-  std::size_t Next(std::size_t from);
+  // never occurs. `from` must grow from call to call, past the occurrence
+  // the call before returned.
+  std::size_t Next(std::size_t from) {
+    // Dense occurrences come from those found ahead, without a call.
+    if (found_next_ < found_count_ && found_[found_next_] >= from)
+      return found_[found_next_++];
+    return NextFound(from);
+  }
 
  private:
+  std::size_t NextFound(std::size_t from);
   bool MatchesAt(std::size_t pos) const;
-  std::size_t NextByPair(std::size_t from) const;
-  std::size_t FirstMatch(std::size_t p, unsigned hits) const;
-  std::size_t NextByPairWide(std::size_t& p) const;
-  std::size_t NextByPairAvx2(std::size_t& p) const;
+  std::size_t NextByPair(std::size_t from);
+  void FillByPair(std::size_t from);
+  void TakeMatches(std::size_t p, unsigned hits);
+  void FillByPairWide(std::size_t& p);
+  void FillByPairAvx2(std::size_t& p);
 
   const Pattern& pattern_;
   std::string_view haystack_;
   std::array<std::size_t, Pattern::kMaxAnchors> cursor_{};
   bool started_ = false;
+  // The pair filter finds the matches of a stretch of the haystack at
+  // once, so that dense occurrences do not cost a pass each: found_ holds
+  // them in order, every match in [start, filtered_to_) of its stretch.
+  static constexpr std::size_t kFound = 64;
+  std::array<std::size_t, kFound> found_{};
+  std::size_t found_count_ = 0;
+  std::size_t found_next_ = 0;
+  std::size_t filtered_to_ = 0;
 };
 
 }  // namespace textswap
