@@ -117,23 +117,31 @@ std::array<bool, 256> MakeDividerSet(std::string_view dividers,
 
 namespace {
 
-// The replacement loop of both entry points. `scan` runs over the probe,
-// which has the text's length; `starts_character` passes over candidates
-// that begin inside a double-byte character. Writes to `out` only once
-// something is replaced; with a `drain`, hands it on as it fills.
+// The replacement loop of every entry point. `scan` runs over the probe,
+// which has the text's length; candidates are looked for from `begin` on,
+// and text[0, begin) serves only as their left neighbour. Unless `final`,
+// the text goes on after its end: the loop stops before a candidate whose
+// right neighbour lies beyond it and sets `decided` to where the undecided
+// rest begins. `starts_character` passes over candidates that begin inside
+// a double-byte character. Writes the new text of text[begin, decided) to
+// `out` only once something is replaced; with a `drain`, hands it on as it
+// fills.
 template <typename StartsCharacter>
 std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
                                std::string_view replacement,
                                const MatchRules& rules,
                                StartsCharacter&& starts_character,
-                               std::string& out, OutputDrain* drain) {
+                               std::string& out, OutputDrain* drain,
+                               size_t begin, bool final, size_t& decided) {
   std::int64_t count = 0;
-  size_t copied = 0;  // text[0, copied) is in `out` already
-  size_t from = 0;
+  size_t copied = begin;  // text[begin, copied) is in `out` already
+  size_t from = begin;
   OutputCursor cursor(out);
+  decided = text.size();
   for (;;) {
     const size_t p = scan.Next(from);
     if (p == Scan::npos) break;
+    if (!final && p + len >= text.size()) break;
     if (!starts_character(p) ||
         (rules.words_only && !IsWholeWord(text, p, len, rules))) {
       from = p + 1;
@@ -152,30 +160,33 @@ std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
       cursor.Restart();
     }
   }
-  if (count != 0) cursor.Append(text.data() + copied, text.size() - copied);
+  // Before the last `len` bytes every candidate was whole, and judged.
+  if (!final)
+    decided = std::max(from, text.size() > len ? text.size() - len : begin);
+  if (count != 0) cursor.Append(text.data() + copied, decided - copied);
   cursor.Settle();
   return count;
 }
 
 }  // namespace
 
-std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
-                           std::string_view replacement,
-                           const MatchRules& rules, std::string& out) {
+std::int64_t ReplaceInStretch(std::string_view text, size_t begin, bool final,
+                              const Pattern& search,
+                              std::string_view replacement,
+                              const MatchRules& rules, std::string& out,
+                              OutputDrain* drain, size_t& decided) {
   Scan scan(search, text);
   return ReplaceCandidates(
       text, scan, search.size(), replacement, rules,
-      [](size_t) { return true; }, out, nullptr);
+      [](size_t) { return true; }, out, drain, begin, final, decided);
 }
 
 std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
                            std::string_view replacement,
-                           const MatchRules& rules, std::string& out,
-                           OutputDrain& drain) {
-  Scan scan(search, text);
-  return ReplaceCandidates(
-      text, scan, search.size(), replacement, rules,
-      [](size_t) { return true; }, out, &drain);
+                           const MatchRules& rules, std::string& out) {
+  size_t decided;
+  return ReplaceInStretch(text, 0, true, search, replacement, rules, out,
+                          nullptr, decided);
 }
 
 std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
@@ -201,9 +212,11 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
     const Pattern pattern(search);
     Scan scan(pattern, probe);
     CharacterStarts starts(probe, rules.lead_bytes);
+    size_t decided;
     count = ReplaceCandidates(
         line, scan, search.size(), replacement, rules,
-        [&starts](size_t p) { return starts.IsStart(p); }, out, nullptr);
+        [&starts](size_t p) { return starts.IsStart(p); }, out, nullptr, 0,
+        true, decided);
   }
   if (count == 0) out.append(line);
   return count;

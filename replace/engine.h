@@ -72,10 +72,21 @@ struct OutputDrain {
   bool stopped = false;
 };
 
-// ReplaceInText, draining `out` through `drain` as it goes.
-std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
-                           std::string_view replacement,
-                           const MatchRules& rules, std::string& out,
-                           OutputDrain& drain);
+// ReplaceInText over one stretch of a text that arrives in stretches:
+// candidates are looked for from `begin` on, text[0, begin) serving only
+// as the left neighbour of text[begin]. Unless `final`, the text goes on
+// after `text`: the pass stops before the first candidate whose right
+// neighbour it cannot see yet and sets `decided` to where the rest that
+// must be passed again, with what follows, begins (no more than the
+// needle's length before the end); with `final` it is the end. Appends the
+// new text of text[begin, decided) to `out` and returns the count only
+// when something was replaced; when it returns 0, that text is
+// text[begin, decided) itself and `out` is left as it was. With a `drain`,
+// `out` is handed on as it fills.
+std::int64_t ReplaceInStretch(std::string_view text, std::size_t begin,
+                              bool final, const Pattern& search,
+                              std::string_view replacement,
+                              const MatchRules& rules, std::string& out,
+                              OutputDrain* drain, std::size_t& decided);
 
 }  // namespace textswap

@@ -36,8 +36,11 @@ std::size_t CutAfterLastLineEnd(const char* data, std::size_t from,
 }  // namespace
 
 LineChunks::LineChunks(platform::InputFile& input, std::string& buffer,
-                       std::size_t chunk_size)
-    : input_(input), buffer_(buffer), chunk_size_(chunk_size) {
+                       std::size_t chunk_size, bool whole_lines)
+    : input_(input),
+      buffer_(buffer),
+      chunk_size_(chunk_size),
+      whole_lines_(whole_lines) {
   if (buffer_.size() < chunk_size_) buffer_.resize(chunk_size_);
 }
 
@@ -99,9 +102,13 @@ bool LineChunks::Next(std::string_view& lines) {
       at_end_ = true;
     const std::string_view fresh(buffer_.data() + from, end_ - from);
     if (!IsText(fresh)) return Fail();
-    // A CR that ended the bytes before may be followed now.
-    const std::size_t cut =
-        CutAfterLastLineEnd(buffer_.data(), from == 0 ? 0 : from - 1, end_);
+    // A CR that ended the bytes before may be followed now; a CR at the
+    // end may be the first half of a CR LF.
+    std::size_t cut;
+    if (whole_lines_)
+      cut = CutAfterLastLineEnd(buffer_.data(), from == 0 ? 0 : from - 1, end_);
+    else
+      cut = buffer_[end_ - 1] == '\r' ? end_ - 1 : end_;
     if (cut != 0) {
       lines = std::string_view(buffer_.data(), cut);
       start_ = cut;

@@ -1,6 +1,5 @@
-// A file read in runs of whole lines through one buffer, so that a large
-// file is rewritten while each run is still in the cache, and no file is
-// held whole unless it is one line.
+// A file read in runs through one buffer, so that a large file is
+// rewritten while each run is still in the cache and is never held whole.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +15,15 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 class LineChunks {
  public:
-  // `buffer` is kept by the caller from file to file.
+  // `buffer` is kept by the caller from file to file. With `whole_lines`
+  // every run but the last ends with a line end, so a line longer than the
+  // buffer makes it grow; otherwise runs are cut where the buffer is full.
   LineChunks(platform::InputFile& input, std::string& buffer,
-             std::size_t chunk_size = kChunkSize);
+             std::size_t chunk_size = kChunkSize, bool whole_lines = true);
 
-  // The next run of whole lines: it ends with a line end, and never
-  // between the CR and the LF of a CR LF, except that the last run of the
-  // file ends where the file does. False at the end of the file, and when
+  // The next run: it never ends between the CR and the LF of a CR LF, and
+  // with whole lines it ends with a line end, except that the last run of
+  // the file ends where the file does. False at the end of the file, and when
   // the file cannot be taken as text: it holds a NUL byte, a read fails,
   // it delivers fewer or more bytes than its size said, or a line does not
   // fit in memory (Failed() then says so).
@@ -39,6 +40,7 @@ class LineChunks {
   platform::InputFile& input_;
   std::string& buffer_;
   std::size_t chunk_size_;
+  bool whole_lines_;
   std::size_t start_ = 0;  // where the bytes not yet handed out begin
   std::size_t end_ = 0;    // where they end
   std::uint64_t total_ = 0;

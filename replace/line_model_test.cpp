@@ -192,11 +192,11 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     EXPECT_FALSE(empty_piece);
     EXPECT_EQ(changes, expected_changes);
 
-    // Read in runs of whole lines, in reads of any size, the same again.
+    // Read in runs, in reads of any size, the same again: by blocks the
+    // runs are cut anywhere, and occurrences span them.
     test_support::StringInput input(
         content, [&](std::size_t) { return 1 + random() % 3000; });
     std::string buffer;
-    LineChunks chunks(input, buffer, 1 + random() % 2000);
     std::string streamed;
     changes = 0;
     TextRewriter rewriter(
@@ -206,6 +206,8 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
           return true;
         },
         content.size(), 1 + random() % 5000);
+    const size_t chunk_size = round % 2 ? 1 + random() % 16 : 1 + random() % 2000;
+    LineChunks chunks(input, buffer, chunk_size, rewriter.WholeLines());
     std::string_view lines;
     while (chunks.Next(lines)) EXPECT_TRUE(rewriter.Add(lines));
     EXPECT_FALSE(chunks.Failed());

@@ -79,11 +79,12 @@ Streamed RewriteAsRead(const std::string& source_path,
   const std::unique_ptr<platform::AtomicSave> save =
       platform::BeginSave(output_path);
   if (!save) return Streamed::NotStarted;
-  LineChunks chunks(*input, context.input_buffer);
   TextRewriter rewriter(
       state, context.case_map, changes,
       [&save](std::string_view piece) { return save->Write(piece); },
       static_cast<std::size_t>(input->Size()));
+  LineChunks chunks(*input, context.input_buffer, kChunkSize,
+                    rewriter.WholeLines());
   std::string_view lines;
   bool written = true;
   while (written && chunks.Next(lines)) written = rewriter.Add(lines);

@@ -83,6 +83,20 @@ class Pieces {
 
 }  // namespace
 
+// One pair's pass over a text that arrives in stretches: what it cannot
+// judge yet waits, after the byte before it, for what follows.
+struct StreamPass {
+  StreamPass(const std::string& search, const FoldTable* fold,
+             const std::string& replacement)
+      : pattern(search, fold), replacement(replacement) {}
+  Pattern pattern;
+  std::string_view replacement;
+  std::string pending;       // the byte before (if any), then the rest
+  size_t pending_begin = 0;  // where the rest begins in `pending`
+  std::string head_out;      // what it made of what waited
+  std::string out;           // what it made of the rest
+};
+
 struct TextRewriter::Impl {
   Impl(const RunState& state, const CaseMap& case_map, std::int64_t& changes,
        const OutputSink& sink, size_t size_hint, size_t piece_size)
@@ -95,26 +109,31 @@ struct TextRewriter::Impl {
     if (!by_blocks) return;
     const FoldTable* fold =
         state.Rules.ignore_case ? case_map.Table() : nullptr;
-    patterns.reserve(state.SearchList.size());
-    for (const std::string& search : state.SearchList)
-      patterns.emplace_back(search, fold);
+    passes.reserve(state.SearchList.size());
+    for (size_t j = 0; j < state.SearchList.size(); ++j)
+      passes.emplace_back(state.SearchList[j], fold, state.ReplaceList[j]);
   }
 
   bool AddLineByLine(std::string_view content);
   bool AddBlocks(std::string_view content);
+  bool Feed(std::string_view in, bool final);
+  bool Step(size_t j, std::string_view& head, std::string_view& body,
+            bool final);
+  bool Run(size_t j, std::string_view text, size_t begin, bool final,
+           size_t& decided, std::string& into, std::string_view& result);
+  bool Emit(std::string_view text);
 
   const RunState& state;
   const CaseMap& case_map;
   std::int64_t& changes;
   Pieces pieces;
   const bool by_blocks;
-  std::vector<Pattern> patterns;
-  // The last pass hands on its output as it goes: a long line is a block
-  // of its own.
+  std::vector<StreamPass> passes;
+  // The last pass hands on its output as it goes.
   OutputDrain drain;
   EngineScratch scratch;
   std::string current, next;  // line by line
-  std::string with_crlf, a, b;  // by blocks
+  std::string with_crlf;      // by blocks
   char last_byte = '\n';
 };
 
@@ -150,50 +169,120 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view content) {
   return true;
 }
 
+// Stretches of any length go through the passes one after the other, so a
+// long line never goes through a pass whole, and the passes of a ten-pair
+// table work on what is still in the cache. They are cut anywhere but
+// between the CR and the LF of a CR LF.
 bool TextRewriter::Impl::AddBlocks(std::string_view content) {
-  const size_t pairs = patterns.size();
   const size_t n = content.size();
-  std::string& out = pieces.out;
-  LineEnds ends(content);
   size_t pos = 0;
   while (pos < n) {
     size_t cut = std::min(pos + kBlockSize, n);
-    if (cut < n) cut = ends.Skip(ends.Find(cut));
+    if (cut < n && content[cut - 1] == '\r' && content[cut] == '\n') ++cut;
     std::string_view text = content.substr(pos, cut - pos);
     if (!OnlyCrLf(text)) {
       with_crlf.clear();
       AppendWithCrLf(text, with_crlf);
       text = with_crlf;
     }
-    for (size_t j = 0; j < pairs; ++j) {
-      const std::string& replacement = state.ReplaceList[j];
-      const bool last = j + 1 == pairs;
-      std::int64_t count;
-      if (last) {
-        MakeRoom(out, std::min(PassBound(text.size(), patterns[j].size(),
-                                         replacement.size()),
-                               pieces.PieceSize() + kBlockSize));
-        count = ReplaceInText(text, patterns[j], replacement, state.Rules, out,
-                              drain);
-        if (drain.stopped) return false;
-        if (count == 0) out.append(text);
-      } else {
-        std::string& into = text.data() == a.data() ? b : a;
-        into.clear();
-        count =
-            ReplaceInText(text, patterns[j], replacement, state.Rules, into);
-        if (count != 0) text = into;
-      }
-      changes += count;
-    }
-    if (pairs == 0) {
-      MakeRoom(out, text.size() + kLineEnd.size());
-      out.append(text);
-    }
+    if (!Feed(text, false)) return false;
     pos = cut;
-    if (pieces.Full() && !pieces.Hand()) return false;
   }
   return true;
+}
+
+// The next stretch of the text through every pass; `final`: the text
+// ends here. A pass hands on what it made of the bytes that waited (with
+// the start of the stretch) apart from what it made of the rest, so
+// that the rest need not be copied; the two go through the next pass in
+// the same way, one pass after the other.
+bool TextRewriter::Impl::Feed(std::string_view in, bool final) {
+  std::string_view head, body = in;
+  for (size_t j = 0; j < passes.size(); ++j) {
+    if (!Step(j, head, body, final)) return false;
+  }
+  return passes.empty() ? Emit(in) : true;
+}
+
+// Pass j over `head` and `body`, which follow what waits in it; leaves in
+// them what comes of them, for the next pass.
+bool TextRewriter::Impl::Step(size_t j, std::string_view& head,
+                              std::string_view& body, bool final) {
+  StreamPass& pass = passes[j];
+  pass.pending.append(head.data(), head.size());
+  head = {};
+  if (body.empty() && !final) return true;
+  size_t decided;
+  size_t begin = 0;  // where the run over `body` itself starts
+  std::string_view rest;
+  if (!pass.pending.empty()) {
+    // What waits is decided once the needle's length and one more byte
+    // follow it; only that much goes through a copy.
+    const size_t waiting = pass.pending.size();
+    const size_t take = std::min(body.size(), pass.pattern.size() + 1);
+    pass.pending.append(body.data(), take);
+    const bool whole = take == body.size();
+    if (!Run(j, pass.pending, pass.pending_begin, final && whole, decided,
+             pass.head_out, head))
+      return false;
+    if (whole) {
+      if (decided != 0) {
+        pass.pending.erase(0, decided - 1);
+        pass.pending_begin = 1;
+      }
+      body = {};
+      return true;
+    }
+    begin = decided - waiting;  // at least 1: body[begin - 1] is the byte before
+  }
+  if (!Run(j, body, begin, final, decided, pass.out, rest)) return false;
+  if (decided == 0) {
+    pass.pending.assign(body.data(), body.size());
+    pass.pending_begin = 0;
+  } else {
+    pass.pending.assign(body.data() + decided - 1, body.size() - decided + 1);
+    pass.pending_begin = 1;
+  }
+  body = rest;
+  return true;
+}
+
+// Pass j over text[begin, ...), judging text[begin, decided). The last
+// pass writes what it makes to the output; the others leave it in
+// `result`, in `into` where something was replaced or `into` is the head
+// (what waited is about to change), else as a view of `text`.
+bool TextRewriter::Impl::Run(size_t j, std::string_view text, size_t begin,
+                             bool final, size_t& decided, std::string& into,
+                             std::string_view& result) {
+  StreamPass& pass = passes[j];
+  const bool last = j + 1 == passes.size();
+  std::string& out = last ? pieces.out : into;
+  if (last) {
+    MakeRoom(out, std::min(PassBound(text.size() - begin, pass.pattern.size(),
+                                     pass.replacement.size()),
+                           pieces.PieceSize() + kBlockSize));
+  } else {
+    out.clear();
+  }
+  const std::int64_t count =
+      ReplaceInStretch(text, begin, final, pass.pattern, pass.replacement,
+                       state.Rules, out, last ? &drain : nullptr, decided);
+  if (drain.stopped) return false;
+  changes += count;
+  const std::string_view same = text.substr(begin, decided - begin);
+  if (last) {
+    if (count == 0) return Emit(same);
+    return !pieces.Full() || pieces.Hand();
+  }
+  if (count == 0 && &into == &pass.head_out) into.assign(same);
+  result = count == 0 && &into != &pass.head_out ? same
+                                                 : std::string_view(into);
+  return true;
+}
+
+bool TextRewriter::Impl::Emit(std::string_view text) {
+  pieces.out.append(text);
+  return !pieces.Full() || pieces.Hand();
 }
 
 TextRewriter::TextRewriter(const RunState& state, const CaseMap& case_map,
@@ -212,12 +301,16 @@ bool TextRewriter::Add(std::string_view lines) {
 }
 
 bool TextRewriter::Finish() {
-  // By blocks, a last line without a line end has not had its CR LF yet.
-  if (impl_->by_blocks && impl_->last_byte != '\r' &&
-      impl_->last_byte != '\n')
-    impl_->pieces.out.append(kLineEnd);
+  if (impl_->by_blocks) {
+    if (!impl_->Feed({}, true)) return false;
+    // A last line without a line end has not had its CR LF yet.
+    if (impl_->last_byte != '\r' && impl_->last_byte != '\n')
+      impl_->pieces.out.append(kLineEnd);
+  }
   return impl_->pieces.Hand();
 }
+
+bool TextRewriter::WholeLines() const { return !impl_->by_blocks; }
 
 bool RewriteText(std::string_view content, const RunState& state,
                  const CaseMap& case_map, std::int64_t& changes,

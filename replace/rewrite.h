@@ -36,9 +36,12 @@ class TextRewriter {
   TextRewriter(const TextRewriter&) = delete;
   TextRewriter& operator=(const TextRewriter&) = delete;
 
-  // The next lines. Every run but the last ends with a line end and none
-  // ends between the CR and the LF of a CR LF. False when the sink
-  // refused a piece; nothing more may be added then.
+  // Whether every run added must be of whole lines: every run but the
+  // last must end with a line end then. Otherwise a run may end anywhere
+  // but between the CR and the LF of a CR LF.
+  bool WholeLines() const;
+  // The next run of the text. False when the sink refused a piece;
+  // nothing more may be added then.
   bool Add(std::string_view lines);
   // The text is complete: hands on the rest. False when the sink refused
   // a piece.

@@ -86,7 +86,7 @@ class Scan {
   // once, so that dense occurrences do not cost a pass each: found_ holds
   // them in order, every match in [start, filtered_to_) of its stretch.
   static constexpr std::size_t kFound = 64;
-  std::array<std::size_t, kFound> found_{};
+  std::array<std::size_t, kFound> found_;  // [0, found_count_) is set
   std::size_t found_count_ = 0;
   std::size_t found_next_ = 0;
   std::size_t filtered_to_ = 0;
