@@ -101,8 +101,11 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
     const std::string_view name = e->d_name;
     if (name[0] == '.' && !dot_pattern) continue;
     if (!WildcardMatch(name_pattern, name)) continue;
+    // The entry's own type spares a stat; a link or an unknown type needs
+    // one to tell what it is.
     struct stat st;
-    if (::stat((dir + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (e->d_type != DT_REG &&
+        (::stat((dir + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
       continue;
     names.emplace_back(name);
   }

@@ -81,10 +81,7 @@ class OutputCursor {
  public:
   explicit OutputCursor(std::string& out) : out_(out), end_(out.size()) {}
   void Append(const char* data, size_t n) {
-    if (out_.size() - end_ < n) {
-      // resize() grows the buffer as append() would.
-      out_.resize(std::max(end_ + n, out_.capacity()));
-    }
+    if (out_.size() - end_ < n) MakeRoom(n);
     CopyBytes(&out_[end_], data, n);
     end_ += n;
   }
@@ -97,6 +94,18 @@ class OutputCursor {
   void Restart() { end_ = out_.size(); }
 
  private:
+  void MakeRoom(size_t n) {
+    // Grows the buffer as append() would.
+    const size_t room = std::max(end_ + n, out_.capacity());
+#if defined(__cpp_lib_string_resize_and_overwrite)
+    // The room is written before it is read, and Settle() cuts off the
+    // rest, so it need not be zero-filled: that took 4 % of a run.
+    out_.resize_and_overwrite(room, [](char*, size_t size) { return size; });
+#else
+    out_.resize(room);
+#endif
+  }
+
   std::string& out_;
   size_t end_;
 };
