@@ -118,6 +118,20 @@ Pattern::Pattern(std::string_view needle, const FoldTable* fold)
     }
   }
   pair_filter_ = second_score >= 0;
+  third_ = second_;
+  third_mask_ = second_mask_;
+  third_value_ = second_value_;
+  long third_score = -1;
+  for (std::size_t i = 0; i < needle_.size(); ++i) {
+    unsigned char mask, value;
+    if (i == anchor_ || i == second_ || !lane(i, mask, value)) continue;
+    if (third_score < 0 || matches[i].score < third_score) {
+      third_score = matches[i].score;
+      third_ = i;
+      third_mask_ = mask;
+      third_value_ = value;
+    }
+  }
   wide_ = CpuHasSse2();
   avx2_ = CpuHasAvx2();
 }
@@ -161,6 +175,15 @@ inline void Scan::TakeMatches(std::size_t p, unsigned hits) {
 }
 
 #if defined(TEXTSWAP_WIDE)
+namespace {
+// The lanes of sixteen bytes from `at` that pass one byte of the filter.
+TEXTSWAP_WIDE_TARGET inline __m128i Passes(const char* at, __m128i mask,
+                                           __m128i value) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value);
+}
+}  // namespace
+
 // Sixteen candidates at a time, while sixteen more matches fit; leaves `p`
 // where it stopped.
 TEXTSWAP_WIDE_TARGET void Scan::FillByPairWide(std::size_t& p) {
@@ -176,20 +199,34 @@ TEXTSWAP_WIDE_TARGET void Scan::FillByPairWide(std::size_t& p) {
       _mm_set1_epi8(static_cast<char>(pat.second_mask_));
   const __m128i second_value =
       _mm_set1_epi8(static_cast<char>(pat.second_value_));
-  for (; p + 15 <= last && found_count_ + 16 <= kFound; p += 16) {
-    const __m128i at_first =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + first));
-    const __m128i at_second =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + second));
-    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_or_si128(at_first, first_mask), first_value),
-        _mm_cmpeq_epi8(_mm_or_si128(at_second, second_mask), second_value))));
-    if (hits != 0) TakeMatches(p, hits);
+  const std::size_t third = pat.third_;
+  const __m128i third_mask = _mm_set1_epi8(static_cast<char>(pat.third_mask_));
+  const __m128i third_value =
+      _mm_set1_epi8(static_cast<char>(pat.third_value_));
+  // A local position, which the compiler keeps in a register.
+  std::size_t q = p;
+  for (; q + 15 <= last && found_count_ + 16 <= kFound; q += 16) {
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(Passes(data + q + first, first_mask, first_value),
+                                    Passes(data + q + second, second_mask,
+                                           second_value)),
+                      Passes(data + q + third, third_mask, third_value))));
+    if (hits != 0) TakeMatches(q, hits);
   }
+  p = q;
 }
 #endif
 
 #if defined(TEXTSWAP_AVX2)
+namespace {
+TEXTSWAP_AVX2_TARGET inline __m256i Passes(const char* at, __m256i mask,
+                                           __m256i value) {
+  const __m256i bytes =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_cmpeq_epi8(_mm256_or_si256(bytes, mask), value);
+}
+}  // namespace
+
 // Thirty-two candidates at a time, while thirty-two more matches fit;
 // leaves `p` where it stopped.
 TEXTSWAP_AVX2_TARGET void Scan::FillByPairAvx2(std::size_t& p) {
@@ -206,19 +243,21 @@ TEXTSWAP_AVX2_TARGET void Scan::FillByPairAvx2(std::size_t& p) {
       _mm256_set1_epi8(static_cast<char>(pat.second_mask_));
   const __m256i second_value =
       _mm256_set1_epi8(static_cast<char>(pat.second_value_));
-  for (; p + 31 <= last && found_count_ + 32 <= kFound; p += 32) {
-    const __m256i at_first =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + first));
-    const __m256i at_second =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + second));
-    const unsigned hits =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-            _mm256_cmpeq_epi8(_mm256_or_si256(at_first, first_mask),
-                              first_value),
-            _mm256_cmpeq_epi8(_mm256_or_si256(at_second, second_mask),
-                              second_value))));
-    if (hits != 0) TakeMatches(p, hits);
+  const std::size_t third = pat.third_;
+  const __m256i third_mask =
+      _mm256_set1_epi8(static_cast<char>(pat.third_mask_));
+  const __m256i third_value =
+      _mm256_set1_epi8(static_cast<char>(pat.third_value_));
+  std::size_t q = p;
+  for (; q + 31 <= last && found_count_ + 32 <= kFound; q += 32) {
+    const unsigned hits = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(
+            _mm256_and_si256(Passes(data + q + first, first_mask, first_value),
+                             Passes(data + q + second, second_mask, second_value)),
+            Passes(data + q + third, third_mask, third_value))));
+    if (hits != 0) TakeMatches(q, hits);
   }
+  p = q;
 }
 #endif
 

@@ -44,6 +44,11 @@ class Pattern {
   std::size_t second_ = 0;  // the other needle byte of the pair filter
   unsigned char first_mask_ = 0, first_value_ = 0;
   unsigned char second_mask_ = 0, second_value_ = 0;
+  // The wide filters test a third byte too (the second again in a needle
+  // of two): in common words a pair of common letters passes often, and
+  // every block that passes costs a mispredicted branch.
+  std::size_t third_ = 0;
+  unsigned char third_mask_ = 0, third_value_ = 0;
   // The processor takes the sixteen- and thirty-two-at-a-time filters.
   bool wide_ = false;
   bool avx2_ = false;
