@@ -131,7 +131,7 @@ def main():
     rows = []
     mismatches = []
 
-    def item(name, source, kind, words, extra=None):
+    def item(name, source, kind, words, extra=None, runs=args.runs):
         single = not os.path.isdir(source)
         ini = os.path.join(scratch, "item%d.ini" % len(rows))
         options_file(ini, words, 0 if kind == "icase" else 1,
@@ -147,7 +147,7 @@ def main():
         results = []
 
         def measure(label, cmd, prepare, output):
-            median = hyperfine(cmd, prepare, args.runs, scratch)
+            median = hyperfine(cmd, prepare, runs, scratch)
             peak = peak_mb(cmd, prepare, scratch)
             agrees = None
             if output is not None:
@@ -157,7 +157,7 @@ def main():
             results.append((label, median, peak, agrees))
 
         ts = "%s -s '%s' %s %s" % (tool, pattern, out, ini)
-        median = hyperfine(ts, fresh, args.runs, scratch)
+        median = hyperfine(ts, fresh, runs, scratch)
         peak = peak_mb(ts, fresh, scratch)
         shutil.rmtree(ref, ignore_errors=True)
         shutil.copytree(out, ref)
@@ -195,9 +195,11 @@ def main():
     item("many files, whole words", many, "words", PAIRS["one"])
     item("400 MB file, one pair", os.path.join(corpus, "big.txt"), "one",
          PAIRS["one"])
+    # The lines take a tenth of a second or less, where the kernel's
+    # write-back of earlier runs shifts single runs most: more runs.
     for size in (20, 40):
         item("%d MB line" % size, os.path.join(corpus, "line%d.txt" % size),
-             "one", ["needle"])
+             "one", ["needle"], runs=args.runs * 4)
 
     print("| work | tool | median s | peak MB | x cp | same output |")
     print("|---|---|---:|---:|---:|---|")

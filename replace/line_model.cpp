@@ -57,6 +57,13 @@ TEXTSWAP_WIDE_TARGET bool EveryCrBeforeLfWide(const unsigned char* p,
 }
 #endif
 
+#if defined(TEXTSWAP_AVX2)
+TEXTSWAP_AVX2_TARGET bool EveryCrBeforeLfAvx2(const unsigned char* p,
+                                              size_t n) {
+  return EveryCrBeforeLf(p, n);
+}
+#endif
+
 }  // namespace
 
 bool OnlyCrLf(std::string_view text) {
@@ -64,6 +71,9 @@ bool OnlyCrLf(std::string_view text) {
   if (n == 0) return true;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   if (p[0] == '\n' || p[n - 1] == '\r') return false;
+#if defined(TEXTSWAP_AVX2)
+  if (CpuHasAvx2()) return EveryCrBeforeLfAvx2(p, n);
+#endif
 #if defined(TEXTSWAP_WIDE_DISPATCH)
   if (CpuHasSse2()) return EveryCrBeforeLfWide(p, n);
 #endif
