@@ -14,9 +14,11 @@ import filecmp
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGETS = ["lorem", "ipsum", "dolor", "amet", "elit", "tempor", "magna",
@@ -82,6 +84,20 @@ def hyperfine(cmd, prepare, runs, scratch):
                    stderr=subprocess.DEVNULL)
     with open(report) as f:
         return json.load(f)["results"][0]["median"]
+
+
+def alternated(cmds, prepare, runs):
+    """Medians of the commands run in turn, one run of each at a time, so
+    that the kernel's write-back of a run falls alike on all of them."""
+    times = {label: [] for label in cmds}
+    for _ in range(runs):
+        for label, cmd in cmds.items():
+            subprocess.run(prepare, shell=True, check=True)
+            start = time.perf_counter()
+            subprocess.run(cmd, shell=True, check=True,
+                           stdout=subprocess.DEVNULL)
+            times[label].append(time.perf_counter() - start)
+    return {label: statistics.median(t) for label, t in times.items()}
 
 
 def peak_mb(cmd, prepare, scratch):
@@ -190,6 +206,14 @@ def main():
 
     many = os.path.join(corpus, "many")
     item("many files, one pair", many, "one", PAIRS["one"], in_place)
+    # hyperfine runs each command's runs together; the ratio to cp is
+    # checked once more with the two taking turns.
+    turns = alternated({
+        "cp": "cp -r %s %s/c" % (many, out),
+        "textswapc": "%s -s '%s' %s %s" % (
+            tool, os.path.join(many, "*"), out,
+            os.path.join(scratch, "item0.ini"))},
+        "rm -rf %s && mkdir %s" % (out, out), args.runs * 4)
     item("many files, ten pairs", many, "ten", PAIRS["ten"])
     item("many files, ignore case", many, "icase", PAIRS["one"])
     item("many files, whole words", many, "words", PAIRS["one"])
@@ -216,6 +240,10 @@ def main():
             print("| %s | %s | %.3f | %.0f | %.2f | %s |" % (
                 name, label, median, peak, median / base,
                 {True: "yes", False: "NO", None: ""}[agrees]))
+    print("\nmany files, one pair, cp and textswapc taking turns (%d runs "
+          "each): medians %.3f s and %.3f s, %.2f x cp" % (
+              args.runs * 4, turns["cp"], turns["textswapc"],
+              turns["textswapc"] / turns["cp"]))
     if mismatches:
         print("\noutputs differ from textswapc's: " + ", ".join(mismatches))
     shutil.rmtree(scratch, ignore_errors=True)
