@@ -106,31 +106,27 @@ Pattern::Pattern(std::string_view needle, const FoldTable* fold)
     return false;
   };
   if (!lane(anchor_, first_mask_, first_value_)) return;
-  long second_score = -1;
-  for (std::size_t i = 0; i < needle_.size(); ++i) {
-    unsigned char mask, value;
-    if (i == anchor_ || !lane(i, mask, value)) continue;
-    if (second_score < 0 || matches[i].score < second_score) {
-      second_score = matches[i].score;
-      second_ = i;
-      second_mask_ = mask;
-      second_value_ = value;
+  // The rarest lane but `anchor_` and `taken`; false if there is none.
+  const auto rarest_lane = [&](std::size_t taken, std::size_t& index,
+                               unsigned char& mask, unsigned char& value) {
+    long best = -1;
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+      unsigned char m, v;
+      if (i == anchor_ || i == taken || !lane(i, m, v)) continue;
+      if (best < 0 || matches[i].score < best) {
+        best = matches[i].score;
+        index = i;
+        mask = m;
+        value = v;
+      }
     }
-  }
-  pair_filter_ = second_score >= 0;
-  third_ = second_;
-  third_mask_ = second_mask_;
-  third_value_ = second_value_;
-  long third_score = -1;
-  for (std::size_t i = 0; i < needle_.size(); ++i) {
-    unsigned char mask, value;
-    if (i == anchor_ || i == second_ || !lane(i, mask, value)) continue;
-    if (third_score < 0 || matches[i].score < third_score) {
-      third_score = matches[i].score;
-      third_ = i;
-      third_mask_ = mask;
-      third_value_ = value;
-    }
+    return best >= 0;
+  };
+  pair_filter_ = rarest_lane(anchor_, second_, second_mask_, second_value_);
+  if (!rarest_lane(second_, third_, third_mask_, third_value_)) {
+    third_ = second_;
+    third_mask_ = second_mask_;
+    third_value_ = second_value_;
   }
   wide_ = CpuHasSse2();
   avx2_ = CpuHasAvx2();
@@ -207,10 +203,10 @@ TEXTSWAP_WIDE_TARGET void Scan::FillByPairWide(std::size_t& p) {
   std::size_t q = p;
   for (; q + 15 <= last && found_count_ + 16 <= kFound; q += 16) {
     const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_and_si128(Passes(data + q + first, first_mask, first_value),
-                                    Passes(data + q + second, second_mask,
-                                           second_value)),
-                      Passes(data + q + third, third_mask, third_value))));
+        _mm_and_si128(
+            _mm_and_si128(Passes(data + q + first, first_mask, first_value),
+                          Passes(data + q + second, second_mask, second_value)),
+            Passes(data + q + third, third_mask, third_value))));
     if (hits != 0) TakeMatches(q, hits);
   }
   p = q;
@@ -252,8 +248,9 @@ TEXTSWAP_AVX2_TARGET void Scan::FillByPairAvx2(std::size_t& p) {
   for (; q + 31 <= last && found_count_ + 32 <= kFound; q += 32) {
     const unsigned hits = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_and_si256(
-            _mm256_and_si256(Passes(data + q + first, first_mask, first_value),
-                             Passes(data + q + second, second_mask, second_value)),
+            _mm256_and_si256(
+                Passes(data + q + first, first_mask, first_value),
+                Passes(data + q + second, second_mask, second_value)),
             Passes(data + q + third, third_mask, third_value))));
     if (hits != 0) TakeMatches(q, hits);
   }
