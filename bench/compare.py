@@ -206,17 +206,21 @@ def main():
 
     many = os.path.join(corpus, "many")
     item("many files, one pair", many, "one", PAIRS["one"], in_place)
-    # hyperfine runs each command's runs together; the ratio to cp is
-    # checked once more with the two taking turns.
-    turns = alternated({
-        "cp": "cp -r %s %s/c" % (many, out),
-        "textswapc": "%s -s '%s' %s %s" % (
-            tool, os.path.join(many, "*"), out,
-            os.path.join(scratch, "item0.ini"))},
-        "rm -rf %s && mkdir %s" % (out, out), args.runs * 4)
     item("many files, ten pairs", many, "ten", PAIRS["ten"])
     item("many files, ignore case", many, "icase", PAIRS["one"])
     item("many files, whole words", many, "words", PAIRS["one"])
+    # hyperfine runs each command's runs together, so the write-back of
+    # one command falls on the next unevenly: the ratios of the many files
+    # are measured once more with the commands taking turns. The options
+    # files are those of the four items above, in their order.
+    turn_labels = ["one pair", "ten pairs", "ignore case", "whole words"]
+    turn_cmds = {"cp": "cp -r %s %s/c" % (many, out)}
+    for i, label in enumerate(turn_labels):
+        turn_cmds[label] = "%s -s '%s' %s %s" % (
+            tool, os.path.join(many, "*"), out,
+            os.path.join(scratch, "item%d.ini" % i))
+    turns = alternated(turn_cmds, "rm -rf %s && mkdir %s" % (out, out),
+                       args.runs * 4)
     item("400 MB file, one pair", os.path.join(corpus, "big.txt"), "one",
          PAIRS["one"])
     # The lines take a tenth of a second or less, where the kernel's
@@ -240,10 +244,13 @@ def main():
             print("| %s | %s | %.3f | %.0f | %.2f | %s |" % (
                 name, label, median, peak, median / base,
                 {True: "yes", False: "NO", None: ""}[agrees]))
-    print("\nmany files, one pair, cp and textswapc taking turns (%d runs "
-          "each): medians %.3f s and %.3f s, %.2f x cp" % (
-              args.runs * 4, turns["cp"], turns["textswapc"],
-              turns["textswapc"] / turns["cp"]))
+    print("\nmany files, commands taking turns (%d runs each), medians: "
+          "cp %.3f s; textswapc one pair %.3f s = %.2f x cp" % (
+              args.runs * 4, turns["cp"], turns["one pair"],
+              turns["one pair"] / turns["cp"]) + "".join(
+              "; %s %.3f s = %.2f x one pair" % (
+                  label, turns[label], turns[label] / turns["one pair"])
+              for label in turn_labels[1:]))
     if mismatches:
         print("\noutputs differ from textswapc's: " + ", ".join(mismatches))
     shutil.rmtree(scratch, ignore_errors=True)
