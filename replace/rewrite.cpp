@@ -270,16 +270,15 @@ bool TextRewriter::Impl::Run(size_t j, std::string_view text, size_t begin,
   if (drain.stopped) return false;
   changes += count;
   const std::string_view same = text.substr(begin, decided - begin);
-  if (last) {
-    if (count == 0) return Emit(same);
-    return !pieces.Full() || pieces.Hand();
-  }
+  // The pass wrote into the output itself, unless it left the text as it was.
+  if (last) return Emit(count == 0 ? same : std::string_view());
   if (count == 0 && &into == &pass.head_out) into.assign(same);
   result = count == 0 && &into != &pass.head_out ? same
                                                  : std::string_view(into);
   return true;
 }
 
+// Appends `text` to the output, which is handed on once a piece is full.
 bool TextRewriter::Impl::Emit(std::string_view text) {
   pieces.out.append(text);
   return !pieces.Full() || pieces.Hand();

@@ -54,7 +54,7 @@ class TextRewriter {
 
 // Every line of `content` with every pair of the table applied in order,
 // each followed by CR LF, handed to `sink` in pieces of about
-// `piece_size` bytes (a long line's output comes as one piece). Adds the
+// `piece_size` bytes (a long line's output comes in pieces too). Adds the
 // replacements to `changes`. False when the sink refused a piece.
 bool RewriteText(std::string_view content, const RunState& state,
                  const CaseMap& case_map, std::int64_t& changes,
