@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/huge_pages.h"
+#include "platform/platform.h"
 
 namespace platform {
 

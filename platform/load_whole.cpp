@@ -1,7 +1,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/huge_pages.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -69,11 +69,13 @@ std::unique_ptr<InputFile> OpenInput(const std::string& path);
 std::optional<std::string> LoadFile(const std::string& path);
 
 // A save that replaces or creates a file atomically, written in pieces: a
-// temporary file in the same directory takes the pieces and, on Commit, is
-// flushed when it replaces an existing file, given the old file's
-// permissions and renamed over the path. Nothing is visible at the path
-// before Commit succeeds; a save that is dropped uncommitted, or whose
-// Write or Commit failed, leaves the path as it was and no temporary file.
+// temporary file in the same directory takes the pieces. On Commit a file
+// that replaces an existing one is flushed, given the old file's
+// permissions and renamed over the path; a new file is given its name
+// without a flush (Linux: an unnamed file is linked at the path, elsewhere
+// a named one is renamed). Nothing is visible at the path before Commit
+// succeeds; a save that is dropped uncommitted, or whose Write or Commit
+// failed, leaves the path as it was and no temporary file.
 class AtomicSave {
  public:
   virtual ~AtomicSave() = default;
@@ -86,10 +88,6 @@ class AtomicSave {
 // path, a file the user may not write, a hidden or system file (Win32), a
 // missing directory, and a dangling symlink.
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path);
-
-// The whole of `bytes` as one save; false where BeginSave refuses or a
-// step fails.
-bool SaveFileAtomic(const std::string& path, std::string_view bytes);
 
 // Key lookup in an INI file, with the system profile reader's rules.
 class Profile {
@@ -109,6 +107,11 @@ void UpperCaseInPlace(char* data, std::size_t size);
 
 // The ANSI code page's lead bytes; all false in a single-byte code page.
 LeadByteSet ReadLeadBytes();
+
+// Asks for huge pages behind a large buffer that is about to be filled, so
+// that a file of hundreds of megabytes does not pay a page fault every
+// 4 KB. Only a hint: where it is refused or unknown, nothing changes.
+void AdviseHugePages(std::string& buffer);
 
 // Readies the heap for a run that loads and rewrites file after file: the
 // buffers of one file are kept for the next instead of going back to the

@@ -3,10 +3,12 @@
 #include <limits.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -94,10 +96,12 @@ std::string ProgramPath() {
 std::vector<std::string> FindFiles(const std::string& pattern) {
   std::vector<std::string> names;
   const auto [dir, name_pattern] = SplitDir(pattern);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  // Closed also when an allocation below throws.
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(
+      ::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
   if (d == nullptr) return names;
   const bool dot_pattern = !name_pattern.empty() && name_pattern[0] == '.';
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = ::readdir(d.get())) {
     const std::string_view name = e->d_name;
     if (name[0] == '.' && !dot_pattern) continue;
     if (!WildcardMatch(name_pattern, name)) continue;
@@ -109,7 +113,6 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
       continue;
     names.emplace_back(name);
   }
-  ::closedir(d);
   return names;
 }
 
@@ -153,11 +156,35 @@ std::unique_ptr<InputFile> OpenInput(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixInputFile>(fd,
-                                          static_cast<std::uint64_t>(st.st_size));
+  return std::make_unique<PosixInputFile>(
+      fd, static_cast<std::uint64_t>(st.st_size));
 }
 
 namespace {
+
+// Creates `temp`, whose name ends in "XXXXXX", under a name of its own:
+// the X's are replaced until the name is one nobody holds.
+int CreateUniqueFile(std::string& temp, mode_t mode) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const size_t x = temp.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t bits;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
+      // The name needs to be unlikely, not secret: O_EXCL keeps it ours.
+      bits = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+             static_cast<std::uint64_t>(
+                 std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             static_cast<std::uint64_t>(attempt);
+    }
+    for (size_t i = 0; i < 6; ++i, bits /= 62)
+      temp[x + i] = kLetters[bits % 62];
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 #ifdef O_TMPFILE
 // An unnamed file gets its name through /proc/self/fd, which a system
@@ -197,7 +224,10 @@ class PosixAtomicSave : public AtomicSave {
 #endif
     std::string temp = dir + "." + name + ".XXXXXX";
     if (temp.size() - dir.size() > NAME_MAX) temp = dir + ".textswap.XXXXXX";
-    fd_ = ::mkstemp(&temp[0]);
+    // A new file is created with the mode any new file gets (the umask or
+    // the directory's default ACL applies); a replacement stays private
+    // until it is given the old file's permissions.
+    fd_ = CreateUniqueFile(temp, replacing_ ? 0600 : 0666);
     if (fd_ < 0) return false;
     temp_ = std::move(temp);
     return true;
@@ -232,21 +262,16 @@ class PosixAtomicSave : public AtomicSave {
   }
 
   bool RenameNamed() {
-    mode_t mode;
+    bool ok = true;
     if (replacing_) {
-      mode = old_st_.st_mode & 07777;
       // Keep the owner where we may (as root); a failure keeps ours.
       if (::fchown(fd_, old_st_.st_uid, old_st_.st_gid) != 0) {
       }
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
+      ok = ::fchmod(fd_, old_st_.st_mode & 07777) == 0;
+      // A replaced file must reach the disk before the rename, or a power
+      // loss could leave an empty file where the old one was.
+      ok = ok && ::fsync(fd_) == 0;
     }
-    bool ok = ::fchmod(fd_, mode) == 0;
-    // A replaced file must reach the disk before the rename, or a power
-    // loss could leave an empty file where the old one was.
-    if (ok && replacing_) ok = ::fsync(fd_) == 0;
     if (::close(fd_) != 0) ok = false;
     return ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
   }

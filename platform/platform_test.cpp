@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/save_file.h"
 #include "test_support/temp_dir.h"
 
 #ifdef _WIN32
@@ -22,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ListDirectory;
 using test_support::ReadFileBytes;
+using test_support::SaveFileAtomic;
 using test_support::WriteFileBytes;
 using Names = std::vector<std::string>;
 

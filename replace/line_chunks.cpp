@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/huge_pages.h"
+#include "platform/platform.h"
 #include "replace/line_model.h"
 
 namespace textswap {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/huge_pages.h"
+#include "platform/platform.h"
 #include "replace/engine.h"
 #include "replace/line_model.h"
 

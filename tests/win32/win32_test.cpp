@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "test_support/save_file.h"
 #include "test_support/temp_dir.h"
 #include "tests/win32/child_process.h"
 
@@ -146,7 +147,7 @@ TEST_F(Win32Files, SaveFailsWhileAnotherProcessHoldsTheFile) {
     SCOPED_TRACE(std::string("held with mode ") + mode);
     HeldFile holder(mode, path);
     ASSERT_TRUE(holder.held());
-    EXPECT_FALSE(platform::SaveFileAtomic(path, "new\r\n"));
+    EXPECT_FALSE(test_support::SaveFileAtomic(path, "new\r\n"));
     EXPECT_EQ(ListDirectory(dir_.path()), Names{"out.txt"});
   }
   EXPECT_EQ(ReadFileBytes(path), "old\r\n");
