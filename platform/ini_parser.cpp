@@ -24,6 +24,7 @@ std::string MapKey(std::string_view section, std::string_view key) {
 }  // namespace
 
 IniData::IniData(std::string_view content) {
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   std::unordered_set<std::string> sections_seen;
   std::string section;
   bool in_section = false;  // false before the first and in repeated ones
@@ -57,7 +58,8 @@ IniData::IniData(std::string_view content) {
         (value.front() == '"' || value.front() == '\'')) {
       value = value.substr(1, value.size() - 2);
     }
-    if (value.size() > kProfileValueMax) value = value.substr(0, kProfileValueMax);
+    if (value.size() > kProfileValueMax)
+      value = value.substr(0, kProfileValueMax);
     values_.emplace(MapKey(section, key), std::string(value));
   }
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // Longest value handed out; a longer one is cut.
@@ -14,8 +16,9 @@ constexpr size_t kProfileValueMax = 2047;
 
 class IniData {
  public:
-  // Lines end at LF (a CR before it is dropped). Leading blanks and tabs of
-  // a line are skipped; ";" starts a comment line; "[name]" a section; a
+  // A UTF-8 byte order mark at the start is skipped, as an editor writes
+  // one. Lines end at LF (a CR before it is dropped). Leading blanks and tabs
+  // of a line are skipped; ";" starts a comment line; "[name]" a section; a
   // line with "=" a key. Names match regardless of ASCII case; the first of
   // duplicate sections, and of duplicate keys in a section, wins. A value
   // is trimmed of blanks and tabs, loses one enclosing pair of double or
@@ -27,6 +30,19 @@ class IniData {
 
  private:
   std::unordered_map<std::string, std::string> values_;
+};
+
+// A Profile over the content of an INI file.
+class IniProfile : public Profile {
+ public:
+  explicit IniProfile(std::string_view content) : data_(content) {}
+  std::optional<std::string> Read(const std::string& section,
+                                  const std::string& key) override {
+    return data_.Find(section, key);
+  }
+
+ private:
+  IniData data_;
 };
 
 }  // namespace platform

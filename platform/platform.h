@@ -2,7 +2,9 @@
 // the Win32 build sits behind these functions; platform_posix.cpp and
 // platform_win32.cpp each define all of them and CMake links one.
 // No OS header is included here, and no exception crosses this boundary
-// except std::bad_alloc.
+// except std::bad_alloc. A function that can fail says why through an
+// optional Error out-parameter; callers decide by the failure alone and
+// show the reason only as text.
 #pragma once
 
 #include <array>
@@ -18,6 +20,42 @@ namespace platform {
 
 // Bytes that begin a double-byte character in the ANSI code page.
 using LeadByteSet = std::array<bool, 256>;
+
+// Why an operation failed: the system's own error code, or a cause that
+// the system has no code for.
+struct Error {
+  enum Kind : unsigned char {
+    kNone,
+    kSystem,          // `code` holds errno (POSIX) or GetLastError (Win32)
+    kNotText,         // holds a NUL byte
+    kChangedSize,     // delivered fewer or more bytes than its size said
+    kTooLarge,        // larger than this platform loads, or than memory
+    kNotRegularFile,  // a device, a FIFO, a socket
+    kNoOutputDirectory,
+    kIsDirectory,
+    kReadOnly,
+    kHiddenOrSystem,
+    kDanglingLink,  // a symlink that points nowhere, or a loop of them
+  };
+  Kind kind = kNone;
+  std::uint32_t code = 0;
+};
+
+// The error the last failed system call left (errno, GetLastError()).
+Error LastSystemError();
+
+// The system's text for one of its error codes, without a final period or
+// line end.
+std::string SystemErrorText(std::uint32_t code);
+
+// The reason as a short text for a message: the system's own text for a
+// system error (without a final period or line end), else ours.
+std::string ErrorText(const Error& error);
+
+// Stores `error` where the caller asked for it.
+inline void Report(Error* out, Error error) {
+  if (out != nullptr) *out = error;
+}
 
 // How paths are spelled on this platform.
 struct PathStyle {
@@ -39,8 +77,10 @@ std::string ProgramPath();
 // them. Case is ignored. Directories are never yielded; Win32 also passes
 // over hidden and system entries; POSIX yields regular files only (a symlink
 // to one counts) and a name beginning with "." only for a name pattern
-// beginning with ".". A missing directory yields nothing.
-std::vector<std::string> FindFiles(const std::string& pattern);
+// beginning with ".". A missing directory yields nothing; a directory that
+// cannot be listed yields what was found before and sets `error`.
+std::vector<std::string> FindFiles(const std::string& pattern,
+                                   Error* error = nullptr);
 
 // Whether something that is not a directory (Win32: nor hidden or system)
 // sits at `path`. POSIX: a symlink that points nowhere counts.
@@ -54,19 +94,25 @@ class InputFile {
   // The size the file had when it was opened.
   virtual std::uint64_t Size() const = 0;
   // Reads up to `size` bytes: how many came, 0 at the end of the file,
-  // -1 on an error.
+  // -1 on an error (error() then says which).
   virtual std::int64_t Read(char* data, std::size_t size) = 0;
+  const Error& error() const { return error_; }
+
+ protected:
+  Error error_;
 };
 
 // Opens `path` for reading. Nothing when it cannot be opened, is not a
 // regular file, or is larger than this platform loads (Win32: sizes are
-// 32-bit signed).
-std::unique_ptr<InputFile> OpenInput(const std::string& path);
+// 32-bit signed); `error` then says why.
+std::unique_ptr<InputFile> OpenInput(const std::string& path,
+                                     Error* error = nullptr);
 
 // The whole content of a file opened as OpenInput does. Nothing when it
 // cannot be opened, is too large for memory, or delivers fewer or more
-// bytes than its size said.
-std::optional<std::string> LoadFile(const std::string& path);
+// bytes than its size said; `error` then says why.
+std::optional<std::string> LoadFile(const std::string& path,
+                                    Error* error = nullptr);
 
 // A save that replaces or creates a file atomically, written in pieces: a
 // temporary file in the same directory takes the pieces. On Commit a file
@@ -81,13 +127,19 @@ class AtomicSave {
   virtual ~AtomicSave() = default;
   virtual bool Write(std::string_view bytes) = 0;
   virtual bool Commit() = 0;
+  // Why Write or Commit failed.
+  const Error& error() const { return error_; }
+
+ protected:
+  Error error_;
 };
 
 // Starts a save of `path`. A symlink at the path is followed, so its target
 // is replaced and the link stays. Refuses (nothing) a directory at the
 // path, a file the user may not write, a hidden or system file (Win32), a
-// missing directory, and a dangling symlink.
-std::unique_ptr<AtomicSave> BeginSave(const std::string& path);
+// missing directory, and a dangling symlink; `error` then says why.
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
+                                      Error* error = nullptr);
 
 // Key lookup in an INI file, with the system profile reader's rules.
 class Profile {
@@ -99,7 +151,12 @@ class Profile {
   virtual std::optional<std::string> Read(const std::string& section,
                                           const std::string& key) = 0;
 };
-std::unique_ptr<Profile> OpenProfile(const std::string& path);
+// Reads the whole file at `path`; a leading UTF-8 byte order mark is not
+// part of its first line. Nothing when the file cannot be read (`error`
+// says why), so that a file that is there but unreadable is never taken
+// for one without keys.
+std::unique_ptr<Profile> OpenProfile(const std::string& path,
+                                     Error* error = nullptr);
 
 // The ANSI upper-casing, in place; never changes the length. POSIX maps
 // ASCII a-z only.

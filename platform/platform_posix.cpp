@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -42,39 +43,51 @@ bool WriteAll(int fd, std::string_view bytes) {
 // chain, and whether it is a new file. Nothing for a dangling or looping
 // link.
 std::optional<std::pair<std::string, bool>> ResolveSaveTarget(
-    const std::string& path) {
+    const std::string& path, Error* error) {
   std::string target = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) {
       if (errno == ENOENT && hops == 0) return std::pair(target, true);
+      Report(error,
+             errno == ENOENT ? Error{Error::kDanglingLink} : LastSystemError());
       return std::nullopt;
     }
     if (!S_ISLNK(st.st_mode)) return std::pair(target, false);
     std::string link(PATH_MAX, '\0');
     const ssize_t len = ::readlink(target.c_str(), &link[0], link.size());
-    if (len < 0 || static_cast<size_t>(len) >= link.size()) return std::nullopt;
+    if (len < 0 || static_cast<size_t>(len) >= link.size()) {
+      Report(error, len < 0 ? LastSystemError() : Error{Error::kDanglingLink});
+      return std::nullopt;
+    }
     link.resize(static_cast<size_t>(len));
     if (link[0] != '/') link = SplitDir(target).first + link;
     target = link;
   }
+  Report(error, {Error::kDanglingLink});
   return std::nullopt;
 }
 
-class PosixProfile : public Profile {
- public:
-  explicit PosixProfile(std::optional<std::string> content)
-      : data_(content ? *content : std::string_view()) {}
-  std::optional<std::string> Read(const std::string& section,
-                                  const std::string& key) override {
-    return data_.Find(section, key);
-  }
+// Why something that is not a regular file cannot be loaded or saved.
+Error FileKindError(const struct stat& st) {
+  return {S_ISDIR(st.st_mode) ? Error::kIsDirectory : Error::kNotRegularFile};
+}
 
- private:
-  IniData data_;
-};
+// Why a file could not be made in the directory of a save.
+Error CreateError() {
+  if (errno == ENOENT || errno == ENOTDIR) return {Error::kNoOutputDirectory};
+  return LastSystemError();
+}
 
 }  // namespace
+
+Error LastSystemError() {
+  return {Error::kSystem, static_cast<std::uint32_t>(errno)};
+}
+
+std::string SystemErrorText(std::uint32_t code) {
+  return std::strerror(static_cast<int>(code));
+}
 
 PathStyle NativePathStyle() { return PathStyle{false}; }
 
@@ -93,15 +106,26 @@ std::string ProgramPath() {
   return buf;
 }
 
-std::vector<std::string> FindFiles(const std::string& pattern) {
+std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
   const auto [dir, name_pattern] = SplitDir(pattern);
   // Closed also when an allocation below throws.
   const std::unique_ptr<DIR, int (*)(DIR*)> d(
       ::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
-  if (d == nullptr) return names;
+  if (d == nullptr) {
+    // A directory that is not there holds no match; one that cannot be
+    // listed is a failure.
+    if (errno != ENOENT && errno != ENOTDIR) Report(error, LastSystemError());
+    return names;
+  }
   const bool dot_pattern = !name_pattern.empty() && name_pattern[0] == '.';
-  while (const dirent* e = ::readdir(d.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d.get());
+    if (e == nullptr) {
+      if (errno != 0) Report(error, LastSystemError());
+      break;
+    }
     const std::string_view name = e->d_name;
     if (name[0] == '.' && !dot_pattern) continue;
     if (!WildcardMatch(name_pattern, name)) continue;
@@ -113,6 +137,8 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
       continue;
     names.emplace_back(name);
   }
+  // Name order, so that a run is the same on every file system.
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -135,6 +161,7 @@ class PosixInputFile : public InputFile {
     do {
       r = ::read(fd_, data, size);
     } while (r < 0 && errno == EINTR);
+    if (r < 0) error_ = LastSystemError();
     return r;
   }
 
@@ -145,14 +172,19 @@ class PosixInputFile : public InputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> OpenInput(const std::string& path) {
+std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
   // O_NONBLOCK so that a FIFO never blocks the open; it is refused below.
   // It has no effect on the reads of a regular file.
   const int fd =
       ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    Report(error, LastSystemError());
+    return nullptr;
+  }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool stat_failed = ::fstat(fd, &st) != 0;
+  if (stat_failed || !S_ISREG(st.st_mode)) {
+    Report(error, stat_failed ? LastSystemError() : FileKindError(st));
     ::close(fd);
     return nullptr;
   }
@@ -228,14 +260,20 @@ class PosixAtomicSave : public AtomicSave {
     // the directory's default ACL applies); a replacement stays private
     // until it is given the old file's permissions.
     fd_ = CreateUniqueFile(temp, replacing_ ? 0600 : 0666);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+      error_ = CreateError();
+      return false;
+    }
     temp_ = std::move(temp);
     return true;
   }
 
   bool Write(std::string_view bytes) override {
     if (fd_ < 0 || failed_) return false;
-    if (!WriteAll(fd_, bytes)) failed_ = true;
+    if (!WriteAll(fd_, bytes)) {
+      failed_ = true;
+      error_ = LastSystemError();
+    }
     return !failed_;
   }
 
@@ -243,7 +281,10 @@ class PosixAtomicSave : public AtomicSave {
     if (fd_ < 0 || failed_) return false;
     const bool ok = temp_.empty() ? LinkUnnamed() : RenameNamed();
     fd_ = -1;
-    if (!ok) failed_ = true;
+    if (!ok) {
+      failed_ = true;
+      error_ = LastSystemError();
+    }
     committed_ = ok;
     return ok;
   }
@@ -287,24 +328,36 @@ class PosixAtomicSave : public AtomicSave {
 
 }  // namespace
 
-std::unique_ptr<AtomicSave> BeginSave(const std::string& path) {
-  const auto target = ResolveSaveTarget(path);
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
+  const auto target = ResolveSaveTarget(path, error);
   if (!target) return nullptr;
   struct stat old_st;
   const bool replacing =
       !target->second && ::stat(target->first.c_str(), &old_st) == 0;
   if (replacing) {
-    if (!S_ISREG(old_st.st_mode)) return nullptr;
-    if (::access(target->first.c_str(), W_OK) != 0) return nullptr;
+    if (!S_ISREG(old_st.st_mode)) {
+      Report(error, FileKindError(old_st));
+      return nullptr;
+    }
+    if (::access(target->first.c_str(), W_OK) != 0) {
+      Report(error,
+             errno == EACCES ? Error{Error::kReadOnly} : LastSystemError());
+      return nullptr;
+    }
   }
   auto save = std::make_unique<PosixAtomicSave>(target->first,
                                                 replacing ? &old_st : nullptr);
-  if (!save->Open()) return nullptr;
+  if (!save->Open()) {
+    Report(error, save->error());
+    return nullptr;
+  }
   return save;
 }
 
-std::unique_ptr<Profile> OpenProfile(const std::string& path) {
-  return std::make_unique<PosixProfile>(LoadFile(path));
+std::unique_ptr<Profile> OpenProfile(const std::string& path, Error* error) {
+  const std::optional<std::string> content = LoadFile(path, error);
+  if (!content) return nullptr;
+  return std::make_unique<IniProfile>(*content);
 }
 
 void UpperCaseInPlace(char* data, std::size_t size) {

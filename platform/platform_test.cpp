@@ -295,6 +295,105 @@ TEST_F(PlatformTest, SaveRefusesADanglingSymlink) {
 }
 #endif
 
+TEST(PlatformErrors, OwnCausesHaveTheirTexts) {
+  const struct {
+    Error::Kind kind;
+    const char* text;
+  } cases[] = {
+      {Error::kNotText, "holds a NUL byte, not a text file"},
+      {Error::kChangedSize, "changed size while it was read"},
+      {Error::kTooLarge, "too large"},
+      {Error::kNotRegularFile, "not a regular file"},
+      {Error::kNoOutputDirectory, "output directory does not exist"},
+      {Error::kIsDirectory, "is a directory"},
+      {Error::kReadOnly, "is read-only"},
+      {Error::kHiddenOrSystem, "is hidden or system"},
+      {Error::kDanglingLink, "is a symlink that leads to no file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ErrorText({c.kind}), c.text);
+  }
+}
+
+TEST_F(PlatformTest, FailuresSayWhy) {
+  const std::string sub = MakeDir("sub");
+  const std::string missing_dir = dir_.Join("missing") + kSep + "a.txt";
+  Error error;
+  EXPECT_FALSE(LoadFile(dir_.Join("missing.txt"), &error));
+  EXPECT_EQ(error.kind, Error::kSystem);
+  // The system's own text, one line with no period at its end.
+  const std::string text = ErrorText(error);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.back(), '.') << text;
+
+  const struct {
+    std::string path;
+    Error::Kind kind;
+  } saves[] = {
+      {sub, Error::kIsDirectory},
+      {missing_dir, Error::kNoOutputDirectory},
+  };
+  for (const auto& c : saves) {
+    SCOPED_TRACE(c.path);
+    error = {};
+    EXPECT_EQ(BeginSave(c.path, &error), nullptr);
+    EXPECT_EQ(error.kind, c.kind);
+  }
+#ifdef _WIN32
+  const struct {
+    const char* name;
+    DWORD attributes;
+    Error::Kind kind;
+  } attributed[] = {
+      {"hidden.txt", FILE_ATTRIBUTE_HIDDEN, Error::kHiddenOrSystem},
+      {"system.txt", FILE_ATTRIBUTE_SYSTEM, Error::kHiddenOrSystem},
+      {"readonly.txt", FILE_ATTRIBUTE_READONLY, Error::kReadOnly},
+  };
+  for (const auto& c : attributed) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Put(c.name, "old\r\n");
+    ASSERT_TRUE(SetAttributes(path, c.attributes));
+    error = {};
+    EXPECT_EQ(BeginSave(path, &error), nullptr);
+    EXPECT_EQ(error.kind, c.kind);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+#else
+  error = {};
+  EXPECT_FALSE(LoadFile(sub, &error));
+  EXPECT_EQ(error.kind, Error::kIsDirectory);
+  const std::string link = dir_.Join("link.txt");
+  fs::create_symlink(dir_.Join("nowhere.txt"), link);
+  error = {};
+  EXPECT_EQ(BeginSave(link, &error), nullptr);
+  EXPECT_EQ(error.kind, Error::kDanglingLink);
+#endif
+}
+
+TEST_F(PlatformTest, AListingThatFailsIsToldFromNoMatch) {
+  Put("a.txt", "");
+  Error error;
+  EXPECT_EQ(FindFiles(dir_.Join("*.nomatch"), &error), Names{});
+  EXPECT_EQ(FindFiles(dir_.Join("missing") + kSep + "*.txt", &error), Names{});
+  EXPECT_EQ(error.kind, Error::kNone);
+  // A directory name longer than any file system takes.
+  EXPECT_EQ(
+      FindFiles(dir_.Join(std::string(300, 'd')) + kSep + "*.txt", &error),
+      Names{});
+  EXPECT_EQ(error.kind, Error::kSystem);
+}
+
+#ifndef _WIN32
+TEST_F(PlatformTest, FindFilesYieldsNamesInByteOrder) {
+  for (const char* name : {"b.txt", "a.txt", "B.txt", "\xE4.txt", "a0.txt"})
+    Put(name, "");
+  EXPECT_EQ(FindFiles(dir_.Join("*.txt")),
+            (Names{"B.txt", "a.txt", "a0.txt", "b.txt", "\xE4.txt"}));
+}
+#endif
+
 constexpr char kProfile[] =
     "[S]\r\n"
     "Plain=  a b  \r\n"
@@ -343,9 +442,22 @@ TEST_F(PlatformTest, ProfileCutsValuesAt2047Bytes) {
   EXPECT_EQ(profile->Read("S", "Long"), long_value.substr(0, 2047));
 }
 
-TEST_F(PlatformTest, ProfileOfAMissingFileHasNoKeys) {
-  EXPECT_EQ(OpenProfile(dir_.Join("missing.ini"))->Read("S", "Plain"),
-            std::nullopt);
+TEST_F(PlatformTest, ProfileOfAFileThatCannotBeReadIsNone) {
+  Error error;
+  EXPECT_EQ(OpenProfile(dir_.Join("missing.ini"), &error), nullptr);
+  EXPECT_EQ(error.kind, Error::kSystem);
+  error = {};
+  EXPECT_EQ(OpenProfile(MakeDir("sub.ini"), &error), nullptr);
+  EXPECT_NE(error.kind, Error::kNone);
+}
+
+TEST_F(PlatformTest, ProfileSkipsAUtf8ByteOrderMark) {
+  const auto profile = OpenProfile(Put(
+      "bom.ini", "\xEF\xBB\xBF[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\n"));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->Read("OPTIONS", "Case"), "1");
+  EXPECT_EQ(profile->Read("REPLACE", "In1"), "a");
+  EXPECT_EQ(profile->Read("REPLACE", "In2"), std::nullopt);
 }
 
 TEST_F(PlatformTest, ProfileWithABareNameIsReadFromTheCurrentDirectory) {

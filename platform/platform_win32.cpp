@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/command_line.h"
+#include "platform/ini_parser.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -63,6 +64,22 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// Why a file with these attributes is not replaced.
+Error UnsavableError(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Error::kIsDirectory};
+  if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+    return {Error::kHiddenOrSystem};
+  return {Error::kReadOnly};
+}
+
+// Why a file could not be made in the directory of a save.
+Error CreateError() {
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY)
+    return {Error::kNoOutputDirectory};
+  return {Error::kSystem, code};
+}
+
 // The temporary file of a save, renamed over the path on Commit.
 class Win32AtomicSave : public AtomicSave {
  public:
@@ -77,17 +94,23 @@ class Win32AtomicSave : public AtomicSave {
   // Makes the temporary file beside the path.
   bool Open() {
     char temp[MAX_PATH];
-    if (::GetTempFileNameA(DirectoryOf(path_).c_str(), "tsw", 0, temp) == 0)
+    if (::GetTempFileNameA(DirectoryOf(path_).c_str(), "tsw", 0, temp) == 0) {
+      error_ = CreateError();
       return false;
+    }
     temp_ = temp;
     file_ = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) error_ = LastSystemError();
     return file_ != INVALID_HANDLE_VALUE;
   }
 
   bool Write(std::string_view bytes) override {
     if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
-    if (!WriteAll(file_, bytes)) failed_ = true;
+    if (!WriteAll(file_, bytes)) {
+      failed_ = true;
+      error_ = LastSystemError();
+    }
     return !failed_;
   }
 
@@ -99,10 +122,11 @@ class Win32AtomicSave : public AtomicSave {
     bool ok = !replacing || ::FlushFileBuffers(file_) != 0;
     if (!::CloseHandle(file_)) ok = false;
     file_ = INVALID_HANDLE_VALUE;
-    if (!ok || !::MoveFileExA(temp_.c_str(), path_.c_str(),
-                              MOVEFILE_REPLACE_EXISTING |
-                                  MOVEFILE_WRITE_THROUGH)) {
+    if (!ok ||
+        !::MoveFileExA(temp_.c_str(), path_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       failed_ = true;
+      error_ = LastSystemError();
       return false;
     }
     committed_ = true;
@@ -152,6 +176,23 @@ class Win32Profile : public Profile {
 
 }  // namespace
 
+Error LastSystemError() { return {Error::kSystem, ::GetLastError()}; }
+
+std::string SystemErrorText(std::uint32_t code) {
+  char* text = nullptr;
+  const DWORD len = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string result = len != 0 ? std::string(text, len) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
+                             result.back() == ' ' || result.back() == '.'))
+    result.pop_back();
+  if (result.empty()) result = "error " + std::to_string(code);
+  return result;
+}
+
 PathStyle NativePathStyle() { return PathStyle{true}; }
 
 std::vector<std::string> CommandLineArguments(int, char**) {
@@ -171,11 +212,18 @@ std::string ProgramPath() {
   });
 }
 
-std::vector<std::string> FindFiles(const std::string& pattern) {
+std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
   const HANDLE find = ::FindFirstFileA(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  if (find == INVALID_HANDLE_VALUE) {
+    // No match and a directory that is not there are no failure.
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
+        code != ERROR_NO_MORE_FILES)
+      Report(error, {Error::kSystem, code});
+    return names;
+  }
   try {
     do {
       if ((data.dwFileAttributes & kSkippedAttributes) == 0)
@@ -185,6 +233,7 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
     ::FindClose(find);
     throw;
   }
+  if (::GetLastError() != ERROR_NO_MORE_FILES) Report(error, LastSystemError());
   ::FindClose(find);
   return names;
 }
@@ -209,10 +258,12 @@ class Win32InputFile : public InputFile {
   ~Win32InputFile() override { ::CloseHandle(file_); }
   std::uint64_t Size() const override { return size_; }
   std::int64_t Read(char* data, std::size_t size) override {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<size_t>(size, 0x40000000));
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 0x40000000));
     DWORD got = 0;
-    if (!::ReadFile(file_, data, chunk, &got, nullptr)) return -1;
+    if (!::ReadFile(file_, data, chunk, &got, nullptr)) {
+      error_ = LastSystemError();
+      return -1;
+    }
     return got;
   }
 
@@ -223,33 +274,56 @@ class Win32InputFile : public InputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> OpenInput(const std::string& path) {
+std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
   const HANDLE file = ::CreateFileA(
       path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (file == INVALID_HANDLE_VALUE) {
+    Report(error, LastSystemError());
+    return nullptr;
+  }
   DWORD size_high = 0;
   const DWORD size = ::GetFileSize(file, &size_high);
   if (::GetFileType(file) != FILE_TYPE_DISK || size == INVALID_FILE_SIZE ||
       size_high != 0 || size > kMaxLoadSize) {
+    Report(error, ::GetFileType(file) != FILE_TYPE_DISK
+                      ? Error{Error::kNotRegularFile}
+                      : Error{Error::kTooLarge});
     ::CloseHandle(file);
     return nullptr;
   }
   return std::make_unique<Win32InputFile>(file, size);
 }
 
-std::unique_ptr<AtomicSave> BeginSave(const std::string& path) {
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
   const DWORD old_attributes = ::GetFileAttributesA(path.c_str());
   const bool replacing = old_attributes != INVALID_FILE_ATTRIBUTES;
-  if (replacing && (old_attributes & kUnsavableAttributes) != 0) return nullptr;
-  if (!replacing && ::GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
+  if (replacing && (old_attributes & kUnsavableAttributes) != 0) {
+    Report(error, UnsavableError(old_attributes));
+    return nullptr;
+  }
+  if (!replacing && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+    Report(error, CreateError());
+    return nullptr;
+  }
 
   auto save = std::make_unique<Win32AtomicSave>(path, old_attributes);
-  if (!save->Open()) return nullptr;
+  if (!save->Open()) {
+    Report(error, save->error());
+    return nullptr;
+  }
   return save;
 }
 
-std::unique_ptr<Profile> OpenProfile(const std::string& path) {
+std::unique_ptr<Profile> OpenProfile(const std::string& path, Error* error) {
+  // The profile reader takes a file it cannot open for one without keys,
+  // so the file is read here first; and it reads a UTF-8 byte order mark
+  // as part of the first line on Windows (not on Wine), so such a file is
+  // read by the portable reader, which skips the mark.
+  const std::optional<std::string> content = LoadFile(path, error);
+  if (!content) return nullptr;
+  if (content->starts_with("\xEF\xBB\xBF"))
+    return std::make_unique<IniProfile>(*content);
   // The reader looks for a bare file name in the Windows directory.
   std::string full = GrowingCall(MAX_PATH, [&path](char* buf, DWORD size) {
     return ::GetFullPathNameA(path.c_str(), size, buf, nullptr);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/ini_parser.h"
 #include "replace/ask_user.h"
 #include "replace/options.h"
 #include "replace/paths.h"
@@ -89,7 +90,8 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   state.OptionsPath = a.slot[kIniFile];
   if (state.OptionsPath.empty()) {
     state.OptionsPath =
-        DriveAndDirectory(a.slot[kProgram], context.path_style) + "textswap.ini";
+        DriveAndDirectory(a.slot[kProgram], context.path_style) +
+        "textswap.ini";
   }
   const std::vector<std::string> options_found =
       platform::FindFiles(state.OptionsPath);
@@ -106,7 +108,9 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   {
     const std::unique_ptr<platform::Profile> profile =
         platform::OpenProfile(state.OptionsPath);
-    LoadOptions(*profile, context.case_map, context.lead_bytes, state);
+    platform::IniProfile no_keys("");
+    LoadOptions(profile ? *profile : no_keys, context.case_map,
+                context.lead_bytes, state);
   }
 
   FileContext file_context{context.console, context.case_map};
