@@ -90,8 +90,6 @@ class OutputCursor {
     out_.resize(end_);
     return out_;
   }
-  // After the string was emptied elsewhere.
-  void Restart() { end_ = out_.size(); }
 
  private:
   void MakeRoom(size_t n) {
@@ -130,23 +128,22 @@ namespace {
 // which has the text's length; candidates are looked for from `begin` on,
 // and text[0, begin) serves only as their left neighbour. Unless `final`,
 // the text goes on after its end: the loop stops before a candidate whose
-// right neighbour lies beyond it and sets `decided` to where the undecided
-// rest begins. `starts_character` passes over candidates that begin inside
-// a double-byte character. Writes the new text of text[begin, decided) to
-// `out` only once something is replaced; with a `drain`, hands it on as it
-// fills.
+// right neighbour lies beyond it. `starts_character` passes over
+// candidates that begin inside a double-byte character. Writes the new
+// text to `out` only once something is replaced, and returns once `out`
+// reaches `limit` after a replacement.
 template <typename StartsCharacter>
-std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
-                               std::string_view replacement,
-                               const MatchRules& rules,
-                               StartsCharacter&& starts_character,
-                               std::string& out, OutputDrain* drain,
-                               size_t begin, bool final, size_t& decided) {
-  std::int64_t count = 0;
+StretchResult ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
+                                std::string_view replacement,
+                                const MatchRules& rules,
+                                StartsCharacter&& starts_character,
+                                size_t limit, std::string& out, size_t begin,
+                                bool final) {
+  StretchResult result;
   size_t copied = begin;  // text[begin, copied) is in `out` already
   size_t from = begin;
   OutputCursor cursor(out);
-  decided = text.size();
+  result.decided = text.size();
   for (;;) {
     const size_t p = scan.Next(from);
     if (p == Scan::npos) break;
@@ -160,42 +157,43 @@ std::int64_t ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
     cursor.Append(replacement.data(), replacement.size());
     copied = p + len;
     from = copied;
-    ++count;
-    if (drain && cursor.size() >= drain->limit) {
-      if (!drain->hand(cursor.Settle())) {
-        drain->stopped = true;
-        return count;
-      }
-      cursor.Restart();
+    ++result.count;
+    if (cursor.size() >= limit) {
+      result.decided = copied;
+      result.full = true;
+      cursor.Settle();
+      return result;
     }
   }
   // Before the last `len` bytes every candidate was whole, and judged.
   if (!final)
-    decided = std::max(from, text.size() > len ? text.size() - len : begin);
-  if (count != 0) cursor.Append(text.data() + copied, decided - copied);
+    result.decided =
+        std::max(from, text.size() > len ? text.size() - len : begin);
+  if (result.count != 0)
+    cursor.Append(text.data() + copied, result.decided - copied);
   cursor.Settle();
-  return count;
+  return result;
 }
 
 }  // namespace
 
-std::int64_t ReplaceInStretch(std::string_view text, size_t begin, bool final,
-                              const Pattern& search,
-                              std::string_view replacement,
-                              const MatchRules& rules, std::string& out,
-                              OutputDrain* drain, size_t& decided) {
+StretchResult ReplaceInStretch(std::string_view text, size_t begin, bool final,
+                               const Pattern& search,
+                               std::string_view replacement,
+                               const MatchRules& rules, size_t limit,
+                               std::string& out) {
   Scan scan(search, text);
   return ReplaceCandidates(
       text, scan, search.size(), replacement, rules,
-      [](size_t) { return true; }, out, drain, begin, final, decided);
+      [](size_t) { return true; }, limit, out, begin, final);
 }
 
 std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
                            std::string_view replacement,
                            const MatchRules& rules, std::string& out) {
-  size_t decided;
-  return ReplaceInStretch(text, 0, true, search, replacement, rules, out,
-                          nullptr, decided);
+  return ReplaceInStretch(text, 0, true, search, replacement, rules,
+                          std::string::npos, out)
+      .count;
 }
 
 std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
@@ -221,11 +219,11 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
     const Pattern pattern(search);
     Scan scan(pattern, probe);
     CharacterStarts starts(probe, rules.lead_bytes);
-    size_t decided;
     count = ReplaceCandidates(
-        line, scan, search.size(), replacement, rules,
-        [&starts](size_t p) { return starts.IsStart(p); }, out, nullptr, 0,
-        true, decided);
+                line, scan, search.size(), replacement, rules,
+                [&starts](size_t p) { return starts.IsStart(p); },
+                std::string::npos, out, 0, true)
+                .count;
   }
   if (count == 0) out.append(line);
   return count;

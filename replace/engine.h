@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -62,14 +61,11 @@ std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
                            std::string_view replacement,
                            const MatchRules& rules, std::string& out);
 
-// Lets a pass over a long text hand its output on while it works, so that
-// a long line's output is not held whole: `hand(out)` is called whenever
-// `out` has reached `limit` bytes after a replacement, and empties it;
-// when it returns false, the pass stops at once and `stopped` is set.
-struct OutputDrain {
-  std::size_t limit;
-  std::function<bool(std::string&)> hand;
-  bool stopped = false;
+// How far one call of ReplaceInStretch got.
+struct StretchResult {
+  std::int64_t count = 0;   // replacements in text[begin, decided)
+  std::size_t decided = 0;  // where the text not yet judged begins
+  bool full = false;        // stopped at the limit: call again from `decided`
 };
 
 // ReplaceInText over one stretch of a text that arrives in stretches:
@@ -79,14 +75,16 @@ struct OutputDrain {
 // neighbour it cannot see yet and sets `decided` to where the rest that
 // must be passed again, with what follows, begins (no more than the
 // needle's length before the end); with `final` it is the end. Appends the
-// new text of text[begin, decided) to `out` and returns the count only
-// when something was replaced; when it returns 0, that text is
-// text[begin, decided) itself and `out` is left as it was. With a `drain`,
-// `out` is handed on as it fills.
-std::int64_t ReplaceInStretch(std::string_view text, std::size_t begin,
-                              bool final, const Pattern& search,
-                              std::string_view replacement,
-                              const MatchRules& rules, std::string& out,
-                              OutputDrain* drain, std::size_t& decided);
+// new text of text[begin, decided) to `out` and counts it only when
+// something was replaced; with a count of 0, that text is text[begin,
+// decided) itself and `out` is left as it was. Once a replacement brings
+// `out` to `limit` bytes or more it returns at once, `full` set and
+// `decided` just past that occurrence, so that the caller can hand `out`
+// on and go on from there: a long text's output is never held whole.
+StretchResult ReplaceInStretch(std::string_view text, std::size_t begin,
+                               bool final, const Pattern& search,
+                               std::string_view replacement,
+                               const MatchRules& rules, std::size_t limit,
+                               std::string& out);
 
 }  // namespace textswap

@@ -57,6 +57,16 @@ void MakeRoom(std::string& out, size_t needed) {
   out.swap(bigger);
 }
 
+// A pass but the last hands on what it made once it holds this much, so
+// that a table that makes the text grow holds little of it in each pass.
+// Well above a block, so that a table that leaves the size about as it is
+// hands on a block's worth at once.
+constexpr size_t kPassPieceSize = 4 * kBlockSize;
+
+// A piece this short waits in the carry for the next one: a pass over a
+// few bytes costs more than their copy.
+constexpr size_t kShortPiece = 64;
+
 // The output gathered so far, handed on once it reaches the piece size.
 class Pieces {
  public:
@@ -81,21 +91,21 @@ class Pieces {
   size_t piece_size_;
 };
 
-}  // namespace
-
-// One pair's pass over a text that arrives in stretches: what it cannot
-// judge yet waits, after the byte before it, for what follows.
-struct StreamPass {
-  StreamPass(const std::string& search, const FoldTable* fold,
-             const std::string& replacement)
+// One pair's pass over a text that arrives in pieces.
+struct Pass {
+  Pass(const std::string& search, const FoldTable* fold,
+       const std::string& replacement)
       : pattern(search, fold), replacement(replacement) {}
   Pattern pattern;
   std::string_view replacement;
-  std::string pending;       // the byte before (if any), then the rest
-  size_t pending_begin = 0;  // where the rest begins in `pending`
-  std::string head_out;      // what it made of what waited
-  std::string out;           // what it made of the rest
+  // The byte before what the pass could not judge yet, then that rest,
+  // which waits for what follows. The text starts as if after a line end,
+  // which judges its first byte as the start of a line would.
+  std::string carry = std::string(1, '\n');
+  std::string out;  // what it made, until it is handed on
 };
+
+}  // namespace
 
 struct TextRewriter::Impl {
   Impl(const RunState& state, const CaseMap& case_map, std::int64_t& changes,
@@ -104,8 +114,7 @@ struct TextRewriter::Impl {
         case_map(case_map),
         changes(changes),
         pieces(sink, piece_size, size_hint),
-        by_blocks(BlocksAgreeWithLines(state, case_map)),
-        drain{piece_size, [this](std::string&) { return pieces.Hand(); }} {
+        by_blocks(BlocksAgreeWithLines(state, case_map)) {
     if (!by_blocks) return;
     const FoldTable* fold =
         state.Rules.ignore_case ? case_map.Table() : nullptr;
@@ -116,11 +125,9 @@ struct TextRewriter::Impl {
 
   bool AddLineByLine(std::string_view content);
   bool AddBlocks(std::string_view content);
-  bool Feed(std::string_view in, bool final);
-  bool Step(size_t j, std::string_view& head, std::string_view& body,
-            bool final);
-  bool Run(size_t j, std::string_view text, size_t begin, bool final,
-           size_t& decided, std::string& into, std::string_view& result);
+  bool Give(size_t j, std::string_view piece, bool final);
+  bool ReplaceAndHandOn(size_t j, std::string_view text, size_t begin,
+                        bool final, size_t& decided);
   bool Emit(std::string_view text);
 
   const RunState& state;
@@ -128,9 +135,7 @@ struct TextRewriter::Impl {
   std::int64_t& changes;
   Pieces pieces;
   const bool by_blocks;
-  std::vector<StreamPass> passes;
-  // The last pass hands on its output as it goes.
-  OutputDrain drain;
+  std::vector<Pass> passes;
   EngineScratch scratch;
   std::string current, next;  // line by line
   std::string with_crlf;      // by blocks
@@ -185,96 +190,77 @@ bool TextRewriter::Impl::AddBlocks(std::string_view content) {
       AppendWithCrLf(text, with_crlf);
       text = with_crlf;
     }
-    if (!Feed(text, false)) return false;
+    if (!Give(0, text, false)) return false;
     pos = cut;
   }
   return true;
 }
 
-// The next stretch of the text through every pass; `final`: the text
-// ends here. A pass hands on what it made of the bytes that waited (with
-// the start of the stretch) apart from what it made of the rest, so
-// that the rest need not be copied; the two go through the next pass in
-// the same way, one pass after the other.
-bool TextRewriter::Impl::Feed(std::string_view in, bool final) {
-  std::string_view head, body = in;
-  for (size_t j = 0; j < passes.size(); ++j) {
-    if (!Step(j, head, body, final)) return false;
+// Gives pass j the next piece of its text (the output, past the last
+// pass); `final`: the text ends after it. What the pass makes of it goes
+// on to the next pass before the pass goes on.
+bool TextRewriter::Impl::Give(size_t j, std::string_view piece, bool final) {
+  if (j == passes.size()) return Emit(piece);
+  Pass& pass = passes[j];
+  std::string& carry = pass.carry;
+  if (!final &&
+      carry.size() + piece.size() <= kShortPiece + pass.pattern.size()) {
+    carry.append(piece);
+    return true;
   }
-  return passes.empty() ? Emit(in) : true;
-}
-
-// Pass j over `head` and `body`, which follow what waits in it; leaves in
-// them what comes of them, for the next pass.
-bool TextRewriter::Impl::Step(size_t j, std::string_view& head,
-                              std::string_view& body, bool final) {
-  StreamPass& pass = passes[j];
-  pass.pending.append(head.data(), head.size());
-  head = {};
-  if (body.empty() && !final) return true;
+  // What waits is decided once the needle's length and one more byte
+  // follow it; only that much of the piece goes through a copy.
+  const size_t waiting = carry.size();
+  const size_t take = std::min(piece.size(), pass.pattern.size() + 1);
+  carry.append(piece.data(), take);
+  const bool whole = take == piece.size();
   size_t decided;
-  size_t begin = 0;  // where the run over `body` itself starts
-  std::string_view rest;
-  if (!pass.pending.empty()) {
-    // What waits is decided once the needle's length and one more byte
-    // follow it; only that much goes through a copy.
-    const size_t waiting = pass.pending.size();
-    const size_t take = std::min(body.size(), pass.pattern.size() + 1);
-    pass.pending.append(body.data(), take);
-    const bool whole = take == body.size();
-    if (!Run(j, pass.pending, pass.pending_begin, final && whole, decided,
-             pass.head_out, head))
-      return false;
-    if (whole) {
-      if (decided != 0) {
-        pass.pending.erase(0, decided - 1);
-        pass.pending_begin = 1;
-      }
-      body = {};
-      return true;
-    }
-    begin = decided - waiting;  // at least 1: body[begin - 1] is the byte before
-  }
-  if (!Run(j, body, begin, final, decided, pass.out, rest)) return false;
-  if (decided == 0) {
-    pass.pending.assign(body.data(), body.size());
-    pass.pending_begin = 0;
+  if (!ReplaceAndHandOn(j, carry, 1, final && whole, decided)) return false;
+  if (whole) {
+    carry.erase(0, decided - 1);
   } else {
-    pass.pending.assign(body.data() + decided - 1, body.size() - decided + 1);
-    pass.pending_begin = 1;
+    // At least 1: piece[begin - 1] is the byte before.
+    const size_t begin = decided - waiting;
+    if (!ReplaceAndHandOn(j, piece, begin, final, decided)) return false;
+    carry.assign(piece.data() + decided - 1, piece.size() - decided + 1);
   }
-  body = rest;
-  return true;
+  return !final || Give(j + 1, {}, true);
 }
 
-// Pass j over text[begin, ...), judging text[begin, decided). The last
-// pass writes what it makes to the output; the others leave it in
-// `result`, in `into` where something was replaced or `into` is the head
-// (what waited is about to change), else as a view of `text`.
-bool TextRewriter::Impl::Run(size_t j, std::string_view text, size_t begin,
-                             bool final, size_t& decided, std::string& into,
-                             std::string_view& result) {
-  StreamPass& pass = passes[j];
+// Pass j over text[begin, ...), text[begin - 1] being the byte before,
+// as far as it can judge: to `decided`. Hands on what it makes in pieces;
+// the last pass writes straight into the output.
+bool TextRewriter::Impl::ReplaceAndHandOn(size_t j, std::string_view text,
+                                          size_t begin, bool final,
+                                          size_t& decided) {
+  Pass& pass = passes[j];
   const bool last = j + 1 == passes.size();
-  std::string& out = last ? pieces.out : into;
-  if (last) {
-    MakeRoom(out, std::min(PassBound(text.size() - begin, pass.pattern.size(),
-                                     pass.replacement.size()),
-                           pieces.PieceSize() + kBlockSize));
-  } else {
-    out.clear();
+  std::string& out = last ? pieces.out : pass.out;
+  const size_t limit = last ? pieces.PieceSize() : kPassPieceSize;
+  for (;;) {
+    if (last)
+      MakeRoom(out, std::min(PassBound(text.size() - begin, pass.pattern.size(),
+                                       pass.replacement.size()),
+                             limit + kBlockSize));
+    const StretchResult step =
+        ReplaceInStretch(text, begin, final, pass.pattern, pass.replacement,
+                         state.Rules, limit, out);
+    changes += step.count;
+    bool taken;
+    if (step.count == 0) {
+      // The pass left the text as it was.
+      taken = Give(j + 1, text.substr(begin, step.decided - begin), false);
+    } else if (last) {
+      taken = !pieces.Full() || pieces.Hand();
+    } else {
+      taken = Give(j + 1, out, false);
+      out.clear();
+    }
+    if (!taken) return false;
+    begin = step.decided;
+    if (!step.full) break;
   }
-  const std::int64_t count =
-      ReplaceInStretch(text, begin, final, pass.pattern, pass.replacement,
-                       state.Rules, out, last ? &drain : nullptr, decided);
-  if (drain.stopped) return false;
-  changes += count;
-  const std::string_view same = text.substr(begin, decided - begin);
-  // The pass wrote into the output itself, unless it left the text as it was.
-  if (last) return Emit(count == 0 ? same : std::string_view());
-  if (count == 0 && &into == &pass.head_out) into.assign(same);
-  result = count == 0 && &into != &pass.head_out ? same
-                                                 : std::string_view(into);
+  decided = begin;
   return true;
 }
 
@@ -301,7 +287,7 @@ bool TextRewriter::Add(std::string_view lines) {
 
 bool TextRewriter::Finish() {
   if (impl_->by_blocks) {
-    if (!impl_->Feed({}, true)) return false;
+    if (!impl_->Give(0, {}, true)) return false;
     // A last line without a line end has not had its CR LF yet.
     if (impl_->last_byte != '\r' && impl_->last_byte != '\n')
       impl_->pieces.out.append(kLineEnd);
