@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "test_support/ascii_upper.h"
 #include "test_support/scripted_console.h"
 #include "test_support/temp_dir.h"
 
@@ -17,10 +18,7 @@ using test_support::ScriptedConsole;
 using test_support::WriteFileBytes;
 using Args = std::vector<std::string>;
 
-void AsciiUpper(char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 32;
-}
+using test_support::AsciiUpper;
 
 TEST(ScanCommandLine, Slots) {
   struct Case {

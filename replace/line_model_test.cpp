@@ -9,6 +9,8 @@
 #include "replace/line_chunks.h"
 #include "replace/options.h"
 #include "replace/rewrite.h"
+#include "test_support/ascii_upper.h"
+#include "test_support/engine_model.h"
 #include "test_support/string_input.h"
 
 namespace textswap {
@@ -82,58 +84,20 @@ TEST(RewriteText, LineEmptiedByTheTableStays) {
   EXPECT_EQ(changes, 1);
 }
 
-// The replacement steps taken literally, one candidate at a time, with the
-// neighbours of a candidate taken from the whole line.
-std::int64_t LiteralReplace(std::string& line, const std::string& search,
-                            const std::string& replacement,
-                            const MatchRules& rules, const CaseMap& case_map) {
-  if (search.empty()) return 0;
-  std::string built;
-  size_t consumed = 0;
-  std::int64_t count = 0;
-  const std::string probe = rules.ignore_case ? case_map.Upper(line) : line;
-  for (;;) {
-    const size_t p = probe.find(search, consumed);
-    if (p == std::string::npos) break;
-    const auto divider = [&](size_t i) {
-      return rules.divider[static_cast<unsigned char>(line[i])];
-    };
-    const bool accept =
-        !rules.words_only ||
-        ((p == 0 || divider(p - 1)) &&
-         (p + search.size() == line.size() || divider(p + search.size())));
-    if (accept) {
-      built += line.substr(consumed, p - consumed) + replacement;
-      consumed = p + search.size();
-      ++count;
-    } else {
-      built += line.substr(consumed, p + 1 - consumed);
-      consumed = p + 1;
-    }
-  }
-  line = built + line.substr(consumed);
-  return count;
-}
-
-void AsciiUpper(char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 32;
-}
-
 // Whole blocks of lines go through the table at once; this checks them
 // against the lines one at a time, across block boundaries and line ends
 // of every kind.
 TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
   std::mt19937 random(7);
-  const CaseMap case_map(AsciiUpper, {});
+  const CaseMap case_map(test_support::AsciiUpper, {});
   const std::string alphabet = "aAbB ,x";
   const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
   for (int round = 0; round < 60; ++round) {
     RunState state;
     state.Rules.ignore_case = random() % 2;
     state.Rules.words_only = random() % 2;
-    state.Rules.divider =
-        MakeDividerSet(std::string(kBuiltInDividers) + " \n\r", {});
+    const std::string dividers = std::string(kBuiltInDividers) + " \n\r";
+    state.Rules.divider = MakeDividerSet(dividers, {});
     // A lead byte the texts never hold sends the rewrite line by line.
     state.Rules.lead_bytes[0x81] = random() % 2;
     const int pairs = random() % 4;
@@ -158,18 +122,12 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     }
     if (random() % 2) content += "a";
 
-    std::string expected;
     std::int64_t expected_changes = 0;
-    size_t pos = 0;
-    std::string_view line;
-    while (NextLine(content, pos, line)) {
-      std::string text(line);
-      for (int j = 0; j < pairs; ++j)
-        expected_changes +=
-            LiteralReplace(text, state.SearchList[j], state.ReplaceList[j],
-                           state.Rules, case_map);
-      expected += text + "\r\n";
-    }
+    const test_support::EngineModel model(
+        state.Rules.ignore_case, state.Rules.words_only, dividers,
+        state.Rules.lead_bytes, test_support::AsciiUpper);
+    const std::string expected = *model.RewriteText(
+        content, state.SearchList, state.ReplaceList, expected_changes);
     SCOPED_TRACE(round);
     std::int64_t changes = 0;
     const std::string got = RewriteText(content, state, case_map, changes);
@@ -206,7 +164,8 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
           return true;
         },
         content.size(), 1 + random() % 5000);
-    const size_t chunk_size = round % 2 ? 1 + random() % 16 : 1 + random() % 2000;
+    const size_t chunk_size =
+        round % 2 ? 1 + random() % 16 : 1 + random() % 2000;
     LineChunks chunks(input, buffer, chunk_size, rewriter.WholeLines());
     std::string_view lines;
     while (chunks.Next(lines)) EXPECT_TRUE(rewriter.Add(lines));

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini_parser.h"
+#include "test_support/ascii_upper.h"
 
 namespace textswap {
 namespace {
 
-void AsciiUpper(char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 32;
-}
+using test_support::AsciiUpper;
 
 class TextProfile : public platform::Profile {
  public:

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "test_support/ascii_upper.h"
 #include "test_support/scripted_console.h"
 #include "test_support/temp_dir.h"
 
@@ -14,10 +15,7 @@ using test_support::ReadFileBytes;
 using test_support::ScriptedConsole;
 using test_support::WriteFileBytes;
 
-void AsciiUpper(char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 32;
-}
+using test_support::AsciiUpper;
 
 class ProcessFileTest : public ::testing::Test {
  protected:
