@@ -133,13 +133,13 @@ namespace {
 // text to `out` only once something is replaced, and returns once `out`
 // reaches `limit` after a replacement.
 template <typename StartsCharacter>
-StretchResult ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
+PieceProgress ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
                                 std::string_view replacement,
                                 const MatchRules& rules,
                                 StartsCharacter&& starts_character,
                                 size_t limit, std::string& out, size_t begin,
                                 bool final) {
-  StretchResult result;
+  PieceProgress result;
   size_t copied = begin;  // text[begin, copied) is in `out` already
   size_t from = begin;
   OutputCursor cursor(out);
@@ -177,11 +177,11 @@ StretchResult ReplaceCandidates(std::string_view text, Scan& scan, size_t len,
 
 }  // namespace
 
-StretchResult ReplaceInStretch(std::string_view text, size_t begin, bool final,
-                               const Pattern& search,
-                               std::string_view replacement,
-                               const MatchRules& rules, size_t limit,
-                               std::string& out) {
+PieceProgress ReplaceInPiece(std::string_view text, size_t begin, bool final,
+                             const Pattern& search,
+                             std::string_view replacement,
+                             const MatchRules& rules, size_t limit,
+                             std::string& out) {
   Scan scan(search, text);
   return ReplaceCandidates(
       text, scan, search.size(), replacement, rules,
@@ -191,8 +191,8 @@ StretchResult ReplaceInStretch(std::string_view text, size_t begin, bool final,
 std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
                            std::string_view replacement,
                            const MatchRules& rules, std::string& out) {
-  return ReplaceInStretch(text, 0, true, search, replacement, rules,
-                          std::string::npos, out)
+  return ReplaceInPiece(text, 0, true, search, replacement, rules,
+                        std::string::npos, out)
       .count;
 }
 

@@ -61,14 +61,14 @@ std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
                            std::string_view replacement,
                            const MatchRules& rules, std::string& out);
 
-// How far one call of ReplaceInStretch got.
-struct StretchResult {
+// How far one call of ReplaceInPiece got.
+struct PieceProgress {
   std::int64_t count = 0;   // replacements in text[begin, decided)
   std::size_t decided = 0;  // where the text not yet judged begins
   bool full = false;        // stopped at the limit: call again from `decided`
 };
 
-// ReplaceInText over one stretch of a text that arrives in stretches:
+// ReplaceInText over one piece of a text that arrives in pieces:
 // candidates are looked for from `begin` on, text[0, begin) serving only
 // as the left neighbour of text[begin]. Unless `final`, the text goes on
 // after `text`: the pass stops before the first candidate whose right
@@ -81,10 +81,10 @@ struct StretchResult {
 // `out` to `limit` bytes or more it returns at once, `full` set and
 // `decided` just past that occurrence, so that the caller can hand `out`
 // on and go on from there: a long text's output is never held whole.
-StretchResult ReplaceInStretch(std::string_view text, std::size_t begin,
-                               bool final, const Pattern& search,
-                               std::string_view replacement,
-                               const MatchRules& rules, std::size_t limit,
-                               std::string& out);
+PieceProgress ReplaceInPiece(std::string_view text, std::size_t begin,
+                             bool final, const Pattern& search,
+                             std::string_view replacement,
+                             const MatchRules& rules, std::size_t limit,
+                             std::string& out);
 
 }  // namespace textswap

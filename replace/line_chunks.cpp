@@ -69,7 +69,7 @@ bool LineChunks::Grow() {
   return Fail();
 }
 
-bool LineChunks::Next(std::string_view& lines) {
+bool LineChunks::Next(std::string_view& chunk) {
   if (failed_) return false;
   if (start_ != 0) {
     std::memmove(&buffer_[0], buffer_.data() + start_, end_ - start_);
@@ -79,7 +79,7 @@ bool LineChunks::Next(std::string_view& lines) {
   for (;;) {
     if (at_end_) {
       if (end_ == 0) return false;
-      lines = std::string_view(buffer_.data(), end_);
+      chunk = std::string_view(buffer_.data(), end_);
       start_ = end_;
       return true;
     }
@@ -110,7 +110,7 @@ bool LineChunks::Next(std::string_view& lines) {
     else
       cut = buffer_[end_ - 1] == '\r' ? end_ - 1 : end_;
     if (cut != 0) {
-      lines = std::string_view(buffer_.data(), cut);
+      chunk = std::string_view(buffer_.data(), cut);
       start_ = cut;
       return true;
     }

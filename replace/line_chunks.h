@@ -1,5 +1,5 @@
-// A file read in runs through one buffer, so that a large file is
-// rewritten while each run is still in the cache and is never held whole.
+// A file read in chunks through one buffer, so that a large file is
+// rewritten while each chunk is still in the cache and is never held whole.
 #pragma once
 
 #include <cstdint>
@@ -16,18 +16,19 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 class LineChunks {
  public:
   // `buffer` is kept by the caller from file to file. With `whole_lines`
-  // every run but the last ends with a line end, so a line longer than the
-  // buffer makes it grow; otherwise runs are cut where the buffer is full.
+  // every chunk but the last ends with a line end, so a line longer than
+  // the buffer makes it grow; otherwise chunks are cut where the buffer is
+  // full.
   LineChunks(platform::InputFile& input, std::string& buffer,
              std::size_t chunk_size = kChunkSize, bool whole_lines = true);
 
-  // The next run: it never ends between the CR and the LF of a CR LF, and
-  // with whole lines it ends with a line end, except that the last run of
+  // The next chunk: it never ends between the CR and the LF of a CR LF, and
+  // with whole lines it ends with a line end, except that the last chunk of
   // the file ends where the file does. False at the end of the file, and when
   // the file cannot be taken as text: it holds a NUL byte, a read fails,
   // it delivers fewer or more bytes than its size said, or a line does not
   // fit in memory (Failed() then says so).
-  bool Next(std::string_view& lines);
+  bool Next(std::string_view& chunk);
   bool Failed() const { return failed_; }
 
  private:

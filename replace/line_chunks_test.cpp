@@ -13,19 +13,19 @@ namespace {
 
 using test_support::StringInput;
 
-// The runs of `input`, or nothing when it failed.
-std::optional<std::vector<std::string>> Runs(StringInput& input,
-                                             std::size_t chunk_size) {
+// The chunks of `input`, or nothing when it failed.
+std::optional<std::vector<std::string>> Chunks(StringInput& input,
+                                               std::size_t chunk_size) {
   std::string buffer;
-  LineChunks chunks(input, buffer, chunk_size);
-  std::vector<std::string> runs;
-  std::string_view lines;
-  while (chunks.Next(lines)) runs.emplace_back(lines);
-  if (chunks.Failed()) return std::nullopt;
-  return runs;
+  LineChunks reader(input, buffer, chunk_size);
+  std::vector<std::string> chunks;
+  std::string_view chunk;
+  while (reader.Next(chunk)) chunks.emplace_back(chunk);
+  if (reader.Failed()) return std::nullopt;
+  return chunks;
 }
 
-// Runs put together give the file back; each but the last ends at a line
+// Chunks put together give the file back; each but the last ends at a line
 // end and never between CR and LF, whatever sizes the reads come in and
 // however long the lines are against the buffer.
 TEST(LineChunks, RunsEndAtWholeLinesAndGiveTheFileBack) {
@@ -36,22 +36,21 @@ TEST(LineChunks, RunsEndAtWholeLinesAndGiveTheFileBack) {
     for (char& c : content) c = alphabet[random() % alphabet.size()];
     if (round % 50 == 0) content += std::string(5000, 'x') + "\r\n";
     const std::size_t chunk_size = 1 + random() % 16;
-    StringInput input(content,
-                      [&](std::size_t) { return 1 + random() % 9; });
+    StringInput input(content, [&](std::size_t) { return 1 + random() % 9; });
     SCOPED_TRACE(round);
-    const auto runs = Runs(input, chunk_size);
-    ASSERT_TRUE(runs);
+    const auto chunks = Chunks(input, chunk_size);
+    ASSERT_TRUE(chunks);
     std::string joined;
-    for (std::size_t i = 0; i < runs->size(); ++i) {
-      const std::string& run = (*runs)[i];
-      ASSERT_FALSE(run.empty());
-      joined += run;
-      if (i + 1 == runs->size()) continue;
-      const char last = run.back();
+    for (std::size_t i = 0; i < chunks->size(); ++i) {
+      const std::string& chunk = (*chunks)[i];
+      ASSERT_FALSE(chunk.empty());
+      joined += chunk;
+      if (i + 1 == chunks->size()) continue;
+      const char last = chunk.back();
       EXPECT_TRUE(last == '\n' || last == '\r');
-      // A run ending in CR is never followed by the LF of its CR LF.
+      // A chunk ending in CR is never followed by the LF of its CR LF.
       if (last == '\r') {
-        EXPECT_NE((*runs)[i + 1][0], '\n');
+        EXPECT_NE((*chunks)[i + 1][0], '\n');
       }
     }
     EXPECT_EQ(joined, content);
@@ -68,7 +67,7 @@ TEST(LineChunks, FileThatIsNoTextFails) {
   const std::string text = "line one\r\nline two\r\n";
   const std::size_t never = static_cast<std::size_t>(-1);
   const Case cases[] = {
-      {"NUL in a later run", text + text + std::string("a\0b\n", 4),
+      {"NUL in a later chunk", text + text + std::string("a\0b\n", 4),
        text.size() * 2 + 4, never},
       {"fewer bytes than its size", text, text.size() + 1, never},
       {"more bytes than its size", text, text.size() - 1, never},
@@ -79,12 +78,12 @@ TEST(LineChunks, FileThatIsNoTextFails) {
     StringInput input(c.content, [](std::size_t) { return 7; });
     input.ClaimSize(c.claimed);
     input.FailAt(c.fail_at);
-    EXPECT_FALSE(Runs(input, 8));
+    EXPECT_FALSE(Chunks(input, 8));
   }
   StringInput empty("");
-  const auto runs = Runs(empty, 8);
-  ASSERT_TRUE(runs);
-  EXPECT_TRUE(runs->empty());
+  const auto chunks = Chunks(empty, 8);
+  ASSERT_TRUE(chunks);
+  EXPECT_TRUE(chunks->empty());
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 namespace textswap {
 namespace {
 
-// Blocks of whole lines go through the table together; small enough that
-// the passes of a ten-pair table stay in the cache.
+// Small enough that the passes of a ten-pair table over a block stay in
+// the cache.
 constexpr size_t kBlockSize = size_t{1} << 14;
 
-// Whether a block of whole lines, each ended by CR LF, gives line by line
+// Whether a text of whole lines, each ended by CR LF, gives line by line
 // what ReplaceInText gives for it at once: no occurrence can span a line
 // end, and a line end next to a candidate judges it as the line's end
-// would.
+// would. Then the text goes through the passes by blocks.
 bool BlocksAgreeWithLines(const RunState& state, const CaseMap& case_map) {
   for (bool lead : state.Rules.lead_bytes)
     if (lead) return false;
@@ -123,8 +123,8 @@ struct TextRewriter::Impl {
       passes.emplace_back(state.SearchList[j], fold, state.ReplaceList[j]);
   }
 
-  bool AddLineByLine(std::string_view content);
-  bool AddBlocks(std::string_view content);
+  bool AddLineByLine(std::string_view chunk);
+  bool AddBlocks(std::string_view chunk);
   bool Give(size_t j, std::string_view piece, bool final);
   bool ReplaceAndHandOn(size_t j, std::string_view text, size_t begin,
                         bool final, size_t& decided);
@@ -142,12 +142,12 @@ struct TextRewriter::Impl {
   char last_byte = '\n';
 };
 
-bool TextRewriter::Impl::AddLineByLine(std::string_view content) {
+bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
   std::string& out = pieces.out;
   const size_t pairs = state.SearchList.size();
   size_t pos = 0;
   std::string_view line;
-  while (NextLine(content, pos, line)) {
+  while (NextLine(chunk, pos, line)) {
     // Each pair works on what the previous one left; the last one writes
     // straight into the output.
     std::string_view text = line;
@@ -174,17 +174,17 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view content) {
   return true;
 }
 
-// Stretches of any length go through the passes one after the other, so a
-// long line never goes through a pass whole, and the passes of a ten-pair
-// table work on what is still in the cache. They are cut anywhere but
-// between the CR and the LF of a CR LF.
-bool TextRewriter::Impl::AddBlocks(std::string_view content) {
-  const size_t n = content.size();
+// Blocks go through the passes one after the other, so a long line never
+// goes through a pass whole, and the passes of a ten-pair table work on
+// what is still in the cache. They are cut anywhere but between the CR and
+// the LF of a CR LF.
+bool TextRewriter::Impl::AddBlocks(std::string_view chunk) {
+  const size_t n = chunk.size();
   size_t pos = 0;
   while (pos < n) {
     size_t cut = std::min(pos + kBlockSize, n);
-    if (cut < n && content[cut - 1] == '\r' && content[cut] == '\n') ++cut;
-    std::string_view text = content.substr(pos, cut - pos);
+    if (cut < n && chunk[cut - 1] == '\r' && chunk[cut] == '\n') ++cut;
+    std::string_view text = chunk.substr(pos, cut - pos);
     if (!OnlyCrLf(text)) {
       with_crlf.clear();
       AppendWithCrLf(text, with_crlf);
@@ -242,9 +242,9 @@ bool TextRewriter::Impl::ReplaceAndHandOn(size_t j, std::string_view text,
       MakeRoom(out, std::min(PassBound(text.size() - begin, pass.pattern.size(),
                                        pass.replacement.size()),
                              limit + kBlockSize));
-    const StretchResult step =
-        ReplaceInStretch(text, begin, final, pass.pattern, pass.replacement,
-                         state.Rules, limit, out);
+    const PieceProgress step =
+        ReplaceInPiece(text, begin, final, pass.pattern, pass.replacement,
+                       state.Rules, limit, out);
     changes += step.count;
     bool taken;
     if (step.count == 0) {
@@ -278,11 +278,11 @@ TextRewriter::TextRewriter(const RunState& state, const CaseMap& case_map,
 
 TextRewriter::~TextRewriter() = default;
 
-bool TextRewriter::Add(std::string_view lines) {
-  if (lines.empty()) return true;
-  impl_->last_byte = lines.back();
-  return impl_->by_blocks ? impl_->AddBlocks(lines)
-                          : impl_->AddLineByLine(lines);
+bool TextRewriter::Add(std::string_view chunk) {
+  if (chunk.empty()) return true;
+  impl_->last_byte = chunk.back();
+  return impl_->by_blocks ? impl_->AddBlocks(chunk)
+                          : impl_->AddLineByLine(chunk);
 }
 
 bool TextRewriter::Finish() {

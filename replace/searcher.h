@@ -46,7 +46,7 @@ class Pattern {
   unsigned char second_mask_ = 0, second_value_ = 0;
   // The wide filters test a third byte too (the second again in a needle
   // of two): in common words a pair of common letters passes often, and
-  // every block that passes costs a mispredicted branch.
+  // every group of lanes that passes costs a mispredicted branch.
   std::size_t third_ = 0;
   unsigned char third_mask_ = 0, third_value_ = 0;
   // The processor takes the sixteen- and thirty-two-at-a-time filters.
@@ -87,9 +87,9 @@ class Scan {
   std::string_view haystack_;
   std::array<std::size_t, Pattern::kMaxAnchors> cursor_{};
   bool started_ = false;
-  // The pair filter finds the matches of a stretch of the haystack at
-  // once, so that dense occurrences do not cost a pass each: found_ holds
-  // them in order, every match in [start, filtered_to_) of its stretch.
+  // The pair filter finds the matches of many haystack positions at once,
+  // so that dense occurrences do not cost a call each: found_ holds them in
+  // order, every match in [start, filtered_to_) of the positions filtered.
   static constexpr std::size_t kFound = 64;
   std::array<std::size_t, kFound> found_;  // [0, found_count_) is set
   std::size_t found_count_ = 0;
