@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/characters.h"
 #include "common/command_line.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
@@ -45,9 +46,12 @@ std::string GrowingCall(DWORD start_size, Fill fill) {
 
 // The directory part of `path`, "." when it has none.
 std::string DirectoryOf(const std::string& path) {
-  const size_t sep = path.find_last_of("\\/");
+  const LeadByteSet lead_bytes = ReadLeadBytes();
+  const size_t sep = common::FindLastCharacterOf(path, "\\/", lead_bytes);
   if (sep != std::string::npos) return path.substr(0, sep + 1);
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
+  if (path.size() >= 2 && common::CharacterLength(path, 0, lead_bytes) == 1 &&
+      path[1] == ':')
+    return path.substr(0, 2);
   return ".";
 }
 

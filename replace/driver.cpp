@@ -89,9 +89,9 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
 
   state.OptionsPath = a.slot[kIniFile];
   if (state.OptionsPath.empty()) {
-    state.OptionsPath =
-        DriveAndDirectory(a.slot[kProgram], context.path_style) +
-        "textswap.ini";
+    state.OptionsPath = DriveAndDirectory(a.slot[kProgram], context.path_style,
+                                          context.lead_bytes) +
+                        "textswap.ini";
   }
   const std::vector<std::string> options_found =
       platform::FindFiles(state.OptionsPath);
@@ -101,9 +101,9 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   }
   // Names match without regard to case; read the file that was found.
   if (!HasWildcard(state.OptionsPath)) {
-    state.OptionsPath =
-        DriveAndDirectory(state.OptionsPath, context.path_style) +
-        options_found.front();
+    state.OptionsPath = DriveAndDirectory(state.OptionsPath, context.path_style,
+                                          context.lead_bytes) +
+                        options_found.front();
   }
   {
     const std::unique_ptr<platform::Profile> profile =
@@ -115,14 +115,14 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
 
   FileContext file_context{context.console, context.case_map};
   const std::string output_dir =
-      OutputDirectory(a.slot[kOutDir], context.path_style);
+      OutputDirectory(a.slot[kOutDir], context.path_style, context.lead_bytes);
   state.TotalChanges = 0;
   std::string remaining = a.slot[kInPath];
   while (state.RunResult == 0 && !remaining.empty()) {
     const std::string pattern = TakePattern(remaining, context.lead_bytes);
     if (pattern.empty()) continue;
     const std::string source_dir =
-        DriveAndDirectory(pattern, context.path_style);
+        DriveAndDirectory(pattern, context.path_style, context.lead_bytes);
     for (const std::string& name : platform::FindFiles(pattern)) {
       if (ProcessFile(source_dir + name, output_dir + name, state,
                       file_context) != ResultYes) {

@@ -1,4 +1,6 @@
-// Path handling of the run driver, for either spelling of paths.
+// Path handling of the run driver, for either spelling of paths. Paths are
+// walked character by character with the code page's lead bytes: the
+// second byte of a double-byte character is never a separator.
 #pragma once
 
 #include <string>
@@ -12,12 +14,14 @@ namespace textswap {
 // the second is ":", then everything up to and including the last "\" or
 // "/", of the path's first 260 bytes. POSIX: up to and including the last
 // "/". Empty when there is none.
-std::string DriveAndDirectory(std::string_view path, platform::PathStyle style);
+std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
+                              const platform::LeadByteSet& lead_bytes);
 
 // `outdir` with the joining separator appended unless it already ends in
 // it (Windows: only "\" counts, so "C:/Tmp/" gets one; POSIX: "/"). An
 // empty outdir gives the root.
-std::string OutputDirectory(std::string_view outdir, platform::PathStyle style);
+std::string OutputDirectory(std::string_view outdir, platform::PathStyle style,
+                            const platform::LeadByteSet& lead_bytes);
 
 // Takes the next ";"-separated pattern off the front of `remaining`. A ";"
 // that is the second byte of a double-byte character does not count.

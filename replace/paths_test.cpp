@@ -27,10 +27,10 @@ TEST(DriveAndDirectory, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(DriveAndDirectory(c.path, c.style), c.expected);
+    EXPECT_EQ(DriveAndDirectory(c.path, c.style, {}), c.expected);
   }
   const std::string deep = "C:\\" + std::string(300, 'd') + "\\x.txt";
-  EXPECT_EQ(DriveAndDirectory(deep, kWindows), "C:\\");
+  EXPECT_EQ(DriveAndDirectory(deep, kWindows, {}), "C:\\");
 }
 
 TEST(OutputDirectory, Cases) {
@@ -40,15 +40,53 @@ TEST(OutputDirectory, Cases) {
     const char* expected;
   };
   const Case cases[] = {
-      {"out", kWindows, "out\\"},      {"C:\\Tmp\\", kWindows, "C:\\Tmp\\"},
-      {"C:/Tmp/", kWindows, "C:/Tmp/\\"}, {"", kWindows, "\\"},
-      {"out", kPosix, "out/"},         {"/tmp/", kPosix, "/tmp/"},
-      {"", kPosix, "/"},               {"a\\", kPosix, "a\\/"},
+      {"out", kWindows, "out\\"},
+      {"C:\\Tmp\\", kWindows, "C:\\Tmp\\"},
+      {"C:/Tmp/", kWindows, "C:/Tmp/\\"},
+      {"", kWindows, "\\"},
+      {"out", kPosix, "out/"},
+      {"/tmp/", kPosix, "/tmp/"},
+      {"", kPosix, "/"},
+      {"a\\", kPosix, "a\\/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outdir);
-    EXPECT_EQ(OutputDirectory(c.outdir, c.style), c.expected);
+    EXPECT_EQ(OutputDirectory(c.outdir, c.style, {}), c.expected);
   }
+}
+
+// 0x83 leads, as in code page 932, where 83 5C is a character whose second
+// byte is a backslash.
+platform::LeadByteSet FakeLeadBytes() {
+  platform::LeadByteSet lead{};
+  lead[0x83] = true;
+  return lead;
+}
+
+TEST(DriveAndDirectory, SecondByteIsNoSeparator) {
+  struct Case {
+    const char* path;
+    platform::PathStyle style;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"\x83\\*.txt", kWindows, ""},
+      {"\x83\\\\*.txt", kWindows, "\x83\\\\"},
+      {"d\\\x83\\.ini", kWindows, "d\\"},
+      {"C:\\x\\\x83\\.exe", kWindows, "C:\\x\\"},
+      {"\x83:x", kWindows, ""},
+      {"d/\x83/", kPosix, "d/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DriveAndDirectory(c.path, c.style, FakeLeadBytes()), c.expected);
+  }
+}
+
+TEST(OutputDirectory, SecondByteIsNoSeparator) {
+  EXPECT_EQ(OutputDirectory("\x83\\", kWindows, FakeLeadBytes()), "\x83\\\\");
+  EXPECT_EQ(OutputDirectory("\x83\\\\", kWindows, FakeLeadBytes()), "\x83\\\\");
+  EXPECT_EQ(OutputDirectory("\x83\\", kWindows, {}), "\x83\\");
 }
 
 TEST(TakePattern, SplitsAtSemicolons) {

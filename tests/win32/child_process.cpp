@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/characters.h"
 #include "platform/platform.h"
 
 namespace win32_test {
@@ -71,7 +72,10 @@ Outcome RunRaw(const std::string& application, const std::string& command_line,
 
 std::string SiblingProgram(const std::string& name) {
   const std::string self = platform::ProgramPath();
-  return self.substr(0, self.find_last_of('\\') + 1) + name;
+  return self.substr(0, common::FindLastCharacterOf(self, "\\",
+                                                    platform::ReadLeadBytes()) +
+                            1) +
+         name;
 }
 
 bool FileExists(const std::string& path) {

@@ -331,5 +331,97 @@ TEST_F(Textswapc, CodePage932PassesOverASecondByte) {
   EXPECT_EQ(ReadFileBytes(dir_.Join("out\\b.txt")), kDoubleByteLine);
 }
 
+// Double-byte names: run under code pages 932 and 936, where 95 5C (932:
+// 表) and 83 5C (932: ソ) are characters whose second byte is a backslash.
+#define REQUIRE_DOUBLE_BYTE_CODE_PAGE()     \
+  if (GetACP() != 932u && GetACP() != 936u) \
+  GTEST_SKIP() << "ANSI code page is " << GetACP() << ", not 932 or 936"
+
+constexpr char kHyou[] = "\x95\\";  // 表 in 932
+constexpr char kSo[] = "\x83\\";    // ソ in 932
+
+// The plain files in `dir`, by the system's own search (the ANSI names).
+Names FilesIn(const std::string& dir) {
+  Names names = platform::FindFiles(dir + "\\*");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class DoubleByteNames : public Textswapc {
+ protected:
+  void SetUp() override {
+    Textswapc::SetUp();
+    if (IsSkipped()) return;
+    REQUIRE_DOUBLE_BYTE_CODE_PAGE();
+    // Wine stores names in the host's charset, taken from the host locale
+    // that LC_ALL names; a host without it garbles them.
+    const std::string probe = std::string(kHyou) + ".probe";
+    WriteFileBytes(dir_.Join(probe), "");
+    if (platform::FindFiles(dir_.Join("*.probe")) != Names{probe})
+      GTEST_SKIP() << "Wine maps no double-byte file names on this host";
+    DeleteFileA(dir_.Join(probe).c_str());
+  }
+  void MakeDirectory(const std::string& name) {
+    ASSERT_TRUE(CreateDirectoryA(dir_.Join(name).c_str(), nullptr)) << name;
+  }
+};
+
+TEST_F(DoubleByteNames, OutputDirectoryEndingInSuchACharacterGetsASeparator) {
+  Put("in\\a.txt", "a\r\n");
+  MakeDirectory(kSo);
+  const Outcome run = Run(std::string("-s in\\a.txt ") + kSo + " opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(FilesIn(dir_.Join(kSo)), Names{"a.txt"});
+  EXPECT_EQ(ReadFileBytes(dir_.Join(kSo) + "\\a.txt"), "b\r\n");
+  EXPECT_EQ(FilesIn(dir_.path()), Names{"opts.ini"});
+}
+
+TEST_F(DoubleByteNames, PatternDirectoryIsNotCutInsideACharacter) {
+  MakeDirectory(std::string("in\\") + kSo);
+  Put(std::string("in\\") + kSo + "\\" + kSo + "a.txt", "a\r\n");
+  Put(std::string("in\\") + kSo + "\\" + kHyou + ".txt", "a\r\n");
+  const std::string sub = std::string("in\\") + kSo + "\\";
+  const Outcome run =
+      Run("-s \"" + sub + kSo + "*.txt;" + sub + kHyou + ".txt\" out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const Names expected = {std::string(kSo) + "a.txt",
+                          std::string(kHyou) + ".txt"};
+  Names sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(FilesIn(dir_.Join("out")), sorted);
+  for (const std::string& name : expected)
+    EXPECT_EQ(ReadFileBytes(dir_.Join("out\\") + name), "b\r\n") << name;
+}
+
+TEST_F(DoubleByteNames, OutputFileWithSuchACharacterIsSaved) {
+  const std::string name = std::string(kHyou) + ".txt";
+  Put("in\\" + name, "a\r\n");
+  const Outcome run = Run("-s in\\*.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(FilesIn(dir_.Join("out")), Names{name});
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\") + name), "b\r\n");
+}
+
+TEST_F(DoubleByteNames, OptionsFileWithSuchANameIsRead) {
+  const std::string ini = std::string(kHyou) + ".ini";
+  Put(ini, "[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\nOut1=c\r\n");
+  Put("in\\a.txt", "a\r\n");
+  const Outcome run = Run("-s in\\a.txt out " + ini);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), "c\r\n");
+}
+
+TEST_F(DoubleByteNames, ProgramFileWithSuchANameFindsTheOptionsBesideIt) {
+  MakeDirectory("bin");
+  const std::string program = dir_.Join("bin\\") + kHyou + ".exe";
+  ASSERT_TRUE(CopyFileA(program_.c_str(), program.c_str(), TRUE));
+  Put("bin\\textswap.ini",
+      "[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\nOut1=d\r\n");
+  Put("in\\a.txt", "a\r\n");
+  const Outcome run = RunRaw(program, "t -s in\\a.txt out", "", dir_.path());
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), "d\r\n");
+}
+
 }  // namespace
 }  // namespace win32_test

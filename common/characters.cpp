@@ -1,0 +1,22 @@
+#include "common/characters.h"
+
+namespace common {
+
+std::size_t FindLastCharacterOf(std::string_view text, std::string_view chars,
+                                const LeadBytes& lead_bytes) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharacterLength(text, i, lead_bytes);
+    if (length == 1 && chars.find(text[i]) != std::string_view::npos) last = i;
+    i += length;
+  }
+  return last;
+}
+
+bool EndsWithCharacter(std::string_view text, char c,
+                       const LeadBytes& lead_bytes) {
+  return !text.empty() && FindLastCharacterOf(text, std::string_view(&c, 1),
+                                              lead_bytes) == text.size() - 1;
+}
+
+}  // namespace common

@@ -1,0 +1,52 @@
+#include "common/characters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace common {
+namespace {
+
+// A fake double-byte code page: 0x81 and 0x83 lead, so "\x83\\" is one
+// character whose second byte is a backslash (as in code page 932).
+LeadBytes FakeLeadBytes() {
+  LeadBytes lead{};
+  lead[0x81] = true;
+  lead[0x83] = true;
+  return lead;
+}
+
+TEST(Characters, FindLastCharacterOfPassesOverSecondBytes) {
+  const struct {
+    const char* text;
+    std::size_t expected;
+  } cases[] = {
+      {"", std::string_view::npos},
+      {"a\\b", 1},
+      {"a\\b/c", 3},
+      {"\x83\\", std::string_view::npos},
+      {"\x83\\\\", 2},
+      {"d\\\x83\\x", 1},
+      {"\x81\x81\\", 2},
+      {"\x81\x81\x81\\", std::string_view::npos},
+      {"a\\\x83", 1},  // a lead byte at the end stands alone
+      {"\x83/", std::string_view::npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FindLastCharacterOf(c.text, "\\/", FakeLeadBytes()), c.expected);
+  }
+  EXPECT_EQ(FindLastCharacterOf("\x83\\", "\\", LeadBytes{}), 1u);
+}
+
+TEST(Characters, EndsWithCharacterLooksAtTheLastWholeCharacter) {
+  const LeadBytes lead = FakeLeadBytes();
+  EXPECT_FALSE(EndsWithCharacter("", '\\', lead));
+  EXPECT_TRUE(EndsWithCharacter("out\\", '\\', lead));
+  EXPECT_FALSE(EndsWithCharacter("\x83\\", '\\', lead));
+  EXPECT_TRUE(EndsWithCharacter("\x83\\\\", '\\', lead));
+  EXPECT_TRUE(EndsWithCharacter("\x83\\", '\\', LeadBytes{}));
+}
+
+}  // namespace
+}  // namespace common
