@@ -200,31 +200,35 @@ bool TextRewriter::Impl::AddBlocks(std::string_view chunk) {
 // pass); `final`: the text ends after it. What the pass makes of it goes
 // on to the next pass before the pass goes on.
 bool TextRewriter::Impl::Give(size_t j, std::string_view piece, bool final) {
-  if (j == passes.size()) return Emit(piece);
-  Pass& pass = passes[j];
-  std::string& carry = pass.carry;
-  if (!final &&
-      carry.size() + piece.size() <= kShortPiece + pass.pattern.size()) {
-    carry.append(piece);
-    return true;
+  // The passes after j learn in turn that the text has ended: a loop, not
+  // a call per pass, since a table may have any number of pairs.
+  for (;; ++j, piece = {}) {
+    if (j == passes.size()) return Emit(piece);
+    Pass& pass = passes[j];
+    std::string& carry = pass.carry;
+    if (!final &&
+        carry.size() + piece.size() <= kShortPiece + pass.pattern.size()) {
+      carry.append(piece);
+      return true;
+    }
+    // What waits is decided once the needle's length and one more byte
+    // follow it; only that much of the piece goes through a copy.
+    const size_t waiting = carry.size();
+    const size_t take = std::min(piece.size(), pass.pattern.size() + 1);
+    carry.append(piece.data(), take);
+    const bool whole = take == piece.size();
+    size_t decided;
+    if (!ReplaceAndHandOn(j, carry, 1, final && whole, decided)) return false;
+    if (whole) {
+      carry.erase(0, decided - 1);
+    } else {
+      // At least 1: piece[begin - 1] is the byte before.
+      const size_t begin = decided - waiting;
+      if (!ReplaceAndHandOn(j, piece, begin, final, decided)) return false;
+      carry.assign(piece.data() + decided - 1, piece.size() - decided + 1);
+    }
+    if (!final) return true;
   }
-  // What waits is decided once the needle's length and one more byte
-  // follow it; only that much of the piece goes through a copy.
-  const size_t waiting = carry.size();
-  const size_t take = std::min(piece.size(), pass.pattern.size() + 1);
-  carry.append(piece.data(), take);
-  const bool whole = take == piece.size();
-  size_t decided;
-  if (!ReplaceAndHandOn(j, carry, 1, final && whole, decided)) return false;
-  if (whole) {
-    carry.erase(0, decided - 1);
-  } else {
-    // At least 1: piece[begin - 1] is the byte before.
-    const size_t begin = decided - waiting;
-    if (!ReplaceAndHandOn(j, piece, begin, final, decided)) return false;
-    carry.assign(piece.data() + decided - 1, piece.size() - decided + 1);
-  }
-  return !final || Give(j + 1, {}, true);
 }
 
 // Pass j over text[begin, ...), text[begin - 1] being the byte before,
