@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "test_support/ascii_upper.h"
+#include "test_support/expected_texts.h"
 #include "test_support/scripted_console.h"
 #include "test_support/temp_dir.h"
 
@@ -75,12 +76,7 @@ class RunTextSwapTest : public ::testing::Test {
   }
 
   static std::string Summary(int files, int changes) {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "\n%5d file(s) processed.\n%5d change(s) made.\n\n Press "
-                  "Enter... ",
-                  files, changes);
-    return text;
+    return test_support::Summary(files, changes) + test_support::kPressEnter;
   }
 
   test_support::TempDir dir_;
@@ -107,11 +103,11 @@ TEST_F(RunTextSwapTest, UsageScreen) {
     SCOPED_TRACE(c.name);
     ScriptedConsole console({"anything"});
     EXPECT_EQ(Run(c.args, console), 2);
-    EXPECT_EQ(console.output(), kUsageText);
+    EXPECT_EQ(console.output(), test_support::kUsageScreen);
     EXPECT_EQ(console.output().rfind(expected_first_lines, 0), 0u);
     EXPECT_EQ(console.reads(), 1);
   }
-  std::string text = kUsageText;
+  const std::string text = test_support::kUsageScreen;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
   EXPECT_EQ(text.substr(text.size() - 18), "\n\n Press Enter... ");
 }

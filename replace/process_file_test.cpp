@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "test_support/ascii_upper.h"
+#include "test_support/expected_texts.h"
 #include "test_support/scripted_console.h"
 #include "test_support/temp_dir.h"
 
@@ -33,13 +34,10 @@ class ProcessFileTest : public ::testing::Test {
   }
 
   std::string OverwriteText() const {
-    return "\n File \"" + output_ +
-           "\" already exists.\n Rewrite it (y-Yes, a-All, n-No, "
-           "c-Cancel)?\n ";
+    return test_support::OverwriteQuestion(output_);
   }
   std::string Report(int changes) const {
-    return "\n " + output_ + "\n --------------------------\n    ^---->      " +
-           std::to_string(changes) + " change(s)\n";
+    return test_support::Report(output_, changes);
   }
 
   test_support::TempDir dir_;
@@ -152,8 +150,7 @@ TEST_F(ProcessFileTest, LoadFailureQuestion) {
     ScriptedConsole console(c.answers);
     EXPECT_EQ(Process(console), c.result);
     EXPECT_EQ(console.output(),
-              c.asked ? " File " + source_ + "\nnot open. Continue (Y/N)?\n "
-                      : "");
+              c.asked ? test_support::LoadFailureQuestion(source_) : "");
     EXPECT_EQ(ReadFileBytes(output_), "old");
     EXPECT_EQ(state_.FailedFiles, c.result == ResultYes ? 1 : 0);
     EXPECT_EQ(state_.FileCount, 0);
@@ -186,9 +183,7 @@ TEST_F(ProcessFileTest, LateNulIsALoadFailureThatLeavesNothing) {
     ScriptedConsole console({"y"});
     EXPECT_EQ(Process(console), c.rewrite_all ? ResultNo : ResultYes);
     EXPECT_EQ(console.output(),
-              c.rewrite_all
-                  ? ""
-                  : " File " + source_ + "\nnot open. Continue (Y/N)?\n ");
+              c.rewrite_all ? "" : test_support::LoadFailureQuestion(source_));
     EXPECT_EQ(state_.FailedFiles, c.rewrite_all ? 0 : 1);
     EXPECT_EQ(state_.FileCount, 0);
     EXPECT_TRUE(ReadFileBytes(source_) == content);
@@ -224,8 +219,7 @@ TEST_F(ProcessFileTest, SaveFailureRollsBackAndAsks) {
     ScriptedConsole console(c.answers);
     EXPECT_EQ(Process(console), c.result);
     EXPECT_EQ(console.output(),
-              c.asked ? " File " + output_ + "\n not created. Continue (N/Y)?\n "
-                      : "");
+              c.asked ? test_support::SaveFailureQuestion(output_) : "");
     EXPECT_EQ(state_.TotalChanges, 12);
     EXPECT_EQ(state_.FileChanges, 0);
     EXPECT_EQ(state_.FileCount, 0);
@@ -238,8 +232,7 @@ TEST_F(ProcessFileTest, DirectoryAtOutputPathIsNotAskedAndFailsTheSave) {
   std::filesystem::create_directory(output_);
   ScriptedConsole console({"n"});
   EXPECT_EQ(Process(console), ResultNo);
-  EXPECT_EQ(console.output(),
-            " File " + output_ + "\n not created. Continue (N/Y)?\n ");
+  EXPECT_EQ(console.output(), test_support::SaveFailureQuestion(output_));
   EXPECT_TRUE(std::filesystem::is_directory(output_));
   EXPECT_EQ(test_support::ListDirectory(dir_.path()),
             (std::vector<std::string>{"in.txt", "out.txt"}));

@@ -72,7 +72,8 @@ TEST_F(EndOfInputTest, EveryQuestionStopsTheRunWithNothingHalfWritten) {
               input);
       EXPECT_CLEAN_EXIT(o, 2);
       // The question once, then the summary and the final prompt.
-      EXPECT_EQ(o.out, q.text(base) + Summary(0, 0) + "\n Press Enter... ");
+      EXPECT_EQ(o.out,
+                q.text(base) + Summary(0, 0) + test_support::kPressEnter);
       EXPECT_EQ(Entries(base + "out"), before);
       EXPECT_EQ(output(), old_output);
     }

@@ -9,37 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "test_support/expected_texts.h"
 #include "test_support/temp_dir.h"
 #include "tests/reliability/child_process.h"
 
 namespace reliability {
 
-inline std::string Summary(int files, long long changes) {
-  char text[128];
-  std::snprintf(text, sizeof text,
-                "\n%5d file(s) processed.\n%5lld change(s) made.\n", files,
-                changes);
-  return text;
-}
-
-inline std::string Report(const std::string& output_path, int changes) {
-  char count[64];
-  std::snprintf(count, sizeof count, "    ^---->  %5d change(s)\n", changes);
-  return "\n " + output_path + "\n --------------------------\n" + count;
-}
-
-inline std::string OverwriteQuestion(const std::string& output_path) {
-  return "\n File \"" + output_path +
-         "\" already exists.\n Rewrite it (y-Yes, a-All, n-No, c-Cancel)?\n ";
-}
-
-inline std::string LoadFailureQuestion(const std::string& source_path) {
-  return " File " + source_path + "\nnot open. Continue (Y/N)?\n ";
-}
-
-inline std::string SaveFailureQuestion(const std::string& output_path) {
-  return " File " + output_path + "\n not created. Continue (N/Y)?\n ";
-}
+using test_support::LoadFailureQuestion;
+using test_support::OverwriteQuestion;
+using test_support::Report;
+using test_support::SaveFailureQuestion;
+using test_support::Summary;
 
 inline bool IsFifo(const std::string& path) {
   struct stat st;

@@ -50,7 +50,7 @@ TEST_F(HostileInputTest, NamesArePrintedVerbatimAndProcessed) {
     const Outcome o = Run({"in/" + name, "out", opts}, "n\n");
     EXPECT_CLEAN_EXIT(o, 0);
     EXPECT_EQ(o.out, OverwriteQuestion("out/" + name) + Summary(0, 0) +
-                         "\n Press Enter... ");
+                         test_support::kPressEnter);
   }
 
   // In place, where the long name leaves no room for a longer temporary
