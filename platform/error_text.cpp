@@ -26,6 +26,8 @@ std::string ErrorText(const Error& error) {
       return "is hidden or system";
     case Error::kDanglingLink:
       return "is a symlink that leads to no file";
+    case Error::kForeignLink:
+      return "is another user's symlink in a shared directory";
   }
   return "failed";
 }

@@ -36,6 +36,7 @@ struct Error {
     kReadOnly,
     kHiddenOrSystem,
     kDanglingLink,  // a symlink that points nowhere, or a loop of them
+    kForeignLink,   // another user's symlink in a sticky shared directory
   };
   Kind kind = kNone;
   std::uint32_t code = 0;
@@ -164,6 +165,17 @@ void UpperCaseInPlace(char* data, std::size_t size);
 
 // The ANSI code page's lead bytes; all false in a single-byte code page.
 LeadByteSet ReadLeadBytes();
+
+// Readies the process for saves, once at its start. A write past a file
+// size limit fails like any failed write instead of ending the process
+// (POSIX: SIGXFSZ is ignored). An interrupt (POSIX: SIGINT, SIGTERM,
+// SIGHUP; Win32: Ctrl-C, Ctrl-Break, closing the console) removes the
+// temporary file of the save in progress, then ends the process as the
+// interrupt would have (POSIX: by the signal, which a shell reports as
+// 128 + its number; Win32: exit code 3). A save interrupted while it takes
+// the path's place is finished first. A POSIX signal that was ignored when
+// the process started stays ignored (nohup).
+void PrepareProcessForSaves();
 
 // Asks for huge pages behind a large buffer that is about to be filled, so
 // that a file of hundreds of megabytes does not pay a page fault every

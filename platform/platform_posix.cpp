@@ -1,8 +1,12 @@
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <malloc.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/acl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,9 +43,24 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The kernel's rule for links in shared directories (fs.protected_symlinks),
+// which does not reach the links a save resolves itself: in a sticky
+// world-writable directory such as /tmp, a link is followed only when it
+// belongs to the caller or to the directory's owner. Otherwise another
+// user could point the save at any file the caller may write.
+bool MayFollow(const std::string& link_path, const struct stat& link_st) {
+  if (link_st.st_uid == ::geteuid()) return true;
+  const std::string dir = SplitDir(link_path).first;
+  struct stat dir_st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &dir_st) != 0) return false;
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return (dir_st.st_mode & kShared) != kShared ||
+         link_st.st_uid == dir_st.st_uid;
+}
+
 // The file a save must replace: `path` itself, or the end of its symlink
 // chain, and whether it is a new file. Nothing for a dangling or looping
-// link.
+// link, nor for one that MayFollow refuses.
 std::optional<std::pair<std::string, bool>> ResolveSaveTarget(
     const std::string& path, Error* error) {
   std::string target = path;
@@ -54,6 +73,10 @@ std::optional<std::pair<std::string, bool>> ResolveSaveTarget(
       return std::nullopt;
     }
     if (!S_ISLNK(st.st_mode)) return std::pair(target, false);
+    if (!MayFollow(target, st)) {
+      Report(error, {Error::kForeignLink});
+      return std::nullopt;
+    }
     std::string link(PATH_MAX, '\0');
     const ssize_t len = ::readlink(target.c_str(), &link[0], link.size());
     if (len < 0 || static_cast<size_t>(len) >= link.size()) {
@@ -218,6 +241,89 @@ int CreateUniqueFile(std::string& temp, mode_t mode) {
   return -1;
 }
 
+// The temporary file of the save in progress, for the interrupt handler,
+// which may make only async-signal-safe calls: the path is copied here
+// beforehand, and unlink is all the handler does with it.
+char g_unfinished_path[PATH_MAX];
+volatile sig_atomic_t g_has_unfinished = 0;
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t InterruptSet() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (const int sig : kInterrupts) ::sigaddset(&set, sig);
+  return set;
+}
+
+// Holds interrupts back while a temporary file comes into being or changes
+// hands (renamed, linked, removed), so that the handler sees it registered
+// exactly while it is there and ours. A held interrupt comes right after.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    const sigset_t set = InterruptSet();
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Called with interrupts held.
+void RegisterUnfinished(const std::string& path) {
+  if (path.size() >= sizeof g_unfinished_path) return;
+  std::memcpy(g_unfinished_path, path.c_str(), path.size() + 1);
+  g_has_unfinished = 1;
+}
+
+void OnInterrupt(int sig) {
+  if (g_has_unfinished) ::unlink(g_unfinished_path);
+  // The handler was reset on entry (SA_RESETHAND): the signal, raised again
+  // once unblocked, ends the process the way it would have without us.
+  sigset_t set;
+  ::sigemptyset(&set);
+  ::sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);
+}
+
+// Copies an extended attribute that has no special rule in the system's
+// list (/etc/xattr.conf): not an ACL, which TakeOverAccess sets itself,
+// nor one the list says to skip.
+int IsPlainAttribute(const char* name, struct error_context* context) {
+  return ::attr_copy_action(name, context) == 0;
+}
+
+// Gives the replacement `fd` at `temp` what the old file had besides its
+// bytes: owner and group where we may (as root), the extended attributes
+// the user may set, the mode bits and the access ACL. The ACL is set whole,
+// so that entries the replacement inherited from the directory's default
+// ACL go: it never grants more than the old file did. False when the mode
+// or the ACL cannot be set.
+bool TakeOverAccess(const std::string& old_path, const struct stat& old_st,
+                    int fd, const std::string& temp) {
+  // First: a change of owner clears the set-id bits.
+  if (::fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {
+  }
+  // An attribute the user may not set (trusted.*, security.* as a user)
+  // stays behind; none of them grants access.
+  (void)::attr_copy_file(old_path.c_str(), temp.c_str(), IsPlainAttribute,
+                         nullptr);
+  if (::fchmod(fd, old_st.st_mode & 07777) != 0) return false;
+  const acl_t acl = ::acl_get_file(old_path.c_str(), ACL_TYPE_ACCESS);
+  // A file system without ACLs: the mode bits are all there is.
+  if (acl == nullptr) return errno == ENOTSUP;
+  const bool ok = ::acl_set_fd(fd, acl) == 0 ||
+                  (errno == ENOTSUP && ::acl_equiv_mode(acl, nullptr) == 0);
+  ::acl_free(acl);
+  return ok;
+}
+
 #ifdef O_TMPFILE
 // An unnamed file gets its name through /proc/self/fd, which a system
 // either has or has not for the whole run.
@@ -242,7 +348,11 @@ class PosixAtomicSave : public AtomicSave {
 
   ~PosixAtomicSave() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    if (!committed_ && !temp_.empty()) {
+      InterruptsHeld held;
+      ::unlink(temp_.c_str());
+      g_has_unfinished = 0;
+    }
   }
 
   bool Open() {
@@ -259,12 +369,14 @@ class PosixAtomicSave : public AtomicSave {
     // A new file is created with the mode any new file gets (the umask or
     // the directory's default ACL applies); a replacement stays private
     // until it is given the old file's permissions.
+    InterruptsHeld held;
     fd_ = CreateUniqueFile(temp, replacing_ ? 0600 : 0666);
     if (fd_ < 0) {
       error_ = CreateError();
       return false;
     }
     temp_ = std::move(temp);
+    RegisterUnfinished(temp_);
     return true;
   }
 
@@ -292,6 +404,9 @@ class PosixAtomicSave : public AtomicSave {
  private:
   bool LinkUnnamed() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    // Nothing for an interrupt to remove, except a linked file whose close
+    // failed: it is named only while it is whole or about to go.
+    InterruptsHeld held;
     // Fails, rather than replaces, when the name was taken meanwhile.
     bool ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(),
                        AT_SYMLINK_FOLLOW) == 0;
@@ -305,16 +420,17 @@ class PosixAtomicSave : public AtomicSave {
   bool RenameNamed() {
     bool ok = true;
     if (replacing_) {
-      // Keep the owner where we may (as root); a failure keeps ours.
-      if (::fchown(fd_, old_st_.st_uid, old_st_.st_gid) != 0) {
-      }
-      ok = ::fchmod(fd_, old_st_.st_mode & 07777) == 0;
+      ok = TakeOverAccess(target_, old_st_, fd_, temp_);
       // A replaced file must reach the disk before the rename, or a power
       // loss could leave an empty file where the old one was.
       ok = ok && ::fsync(fd_) == 0;
     }
     if (::close(fd_) != 0) ok = false;
-    return ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) return false;
+    InterruptsHeld held;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    g_has_unfinished = 0;
+    return true;
   }
 
   std::string target_;
@@ -352,6 +468,21 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
     return nullptr;
   }
   return save;
+}
+
+void PrepareProcessForSaves() {
+  // A write past the limit then fails with EFBIG: a failed save.
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_mask = InterruptSet();
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  for (const int sig : kInterrupts) {
+    struct sigaction old;
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+      continue;
+    ::sigaction(sig, &action, nullptr);
+  }
 }
 
 std::unique_ptr<Profile> OpenProfile(const std::string& path, Error* error) {

@@ -14,7 +14,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -287,6 +289,31 @@ TEST_F(PlatformTest, NewFileModeFollowsTheUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// In a child, as an interrupted run would be.
+TEST_F(PlatformTest, InterruptRemovesTheUnfinishedSaveUnlessIgnoredAtStart) {
+  const std::string path = Put("old.txt", "old");
+  EXPECT_EXIT(
+      {
+        PrepareProcessForSaves();
+        const auto save = BeginSave(path);
+        if (save && save->Write("half")) ::raise(SIGTERM);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(ListDirectory(dir_.path()), Names{"old.txt"});
+  EXPECT_EQ(ReadFileBytes(path), "old");
+  // As under nohup: the hangup stays ignored and the save goes on.
+  EXPECT_EXIT(
+      {
+        ::signal(SIGHUP, SIG_IGN);
+        PrepareProcessForSaves();
+        const auto save = BeginSave(path);
+        if (save && save->Write("new")) ::raise(SIGHUP);
+        ::_exit(save && save->Commit() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
 TEST_F(PlatformTest, SaveRefusesADanglingSymlink) {
   const std::string link = dir_.Join("link.txt");
   fs::create_symlink(dir_.Join("nowhere.txt"), link);
@@ -309,6 +336,7 @@ TEST(PlatformErrors, OwnCausesHaveTheirTexts) {
       {Error::kReadOnly, "is read-only"},
       {Error::kHiddenOrSystem, "is hidden or system"},
       {Error::kDanglingLink, "is a symlink that leads to no file"},
+      {Error::kForeignLink, "is another user's symlink in a shared directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -359,6 +359,9 @@ LeadByteSet ReadLeadBytes() {
   return lead;
 }
 
+// A file size limit is a POSIX matter.
+void PrepareProcessForSaves() {}
+
 // The Windows heap keeps freed blocks of this size on its own.
 void PrepareHeapForFiles() {}
 

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   }
   try {
     platform::PrepareHeapForFiles();
+    platform::PrepareProcessForSaves();
     common::StdConsole console;
     const platform::LeadByteSet lead_bytes = platform::ReadLeadBytes();
     const textswap::CaseMap case_map(platform::UpperCaseInPlace, lead_bytes);

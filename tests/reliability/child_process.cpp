@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,10 @@ Child::Child(const Launch& launch) : timeout_seconds_(launch.timeout_seconds) {
     ::close(err_fd_);
     if (!launch.working_dir.empty() && ::chdir(launch.working_dir.c_str()) != 0)
       ::_exit(127);
+    if (launch.file_size_limit != 0) {
+      const rlimit limit{launch.file_size_limit, launch.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -92,6 +97,10 @@ bool Child::Running() {
     return false;
   }
   return true;
+}
+
+void Child::Signal(int sig) {
+  if (!reaped_) ::kill(pid_, sig);
 }
 
 Outcome Child::Kill() {

@@ -15,6 +15,8 @@ struct Launch {
   // Standard input; nothing means file descriptor 0 is closed.
   std::optional<std::string> input = std::string();
   std::string working_dir;  // empty: the test's own
+  // The largest file the child may write (ulimit -f), in bytes; 0: no limit.
+  unsigned long long file_size_limit = 0;
   int timeout_seconds = 120;
 };
 
@@ -35,6 +37,8 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool Running();
+  // Sends `sig`, as a user or the system would.
+  void Signal(int sig);
   // SIGKILL now, then reaps.
   Outcome Kill();
   // Waits for the end, killing the child once the timeout has passed.

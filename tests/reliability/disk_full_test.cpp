@@ -116,5 +116,35 @@ TEST_F(DiskFullTest, FailedSaveInPlaceLeavesTheInput) {
   }
 }
 
+// A file size limit (ulimit -f) below an output's size: the write fails as
+// on a full disk, instead of the run dying of SIGXFSZ with its temporary
+// file left and the later files not done.
+TEST_F(DiskFullTest, FileSizeLimitFailsTheSaveAndTheRunGoesOn) {
+  const std::string opts = Options(kOptions);
+  MakeDir("in");
+  const std::string big = Lines("the cat sat on the mat\n", 40000);
+  Write("in/big.txt", big);
+  Write("in/z.txt", "cat\n");
+  const struct {
+    const char* name;
+    std::string output_dir;
+  } cases[] = {{"into another directory", "out"}, {"in place", "in"}};
+  MakeDir("out");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch;
+    launch.args = {"-y", "in/big.txt;in/z.txt", c.output_dir, opts};
+    launch.working_dir = dir_.path();
+    launch.file_size_limit = 256 * 1024;
+    const Outcome o = reliability::Run(launch);
+    EXPECT_CLEAN_EXIT(o, 1);
+    EXPECT_TRUE(Read("in/big.txt") == big) << "the input was damaged";
+    EXPECT_EQ(Read(c.output_dir + "/z.txt"), "dog\r\n");
+    EXPECT_EQ(Entries(c.output_dir).size(), c.output_dir == "in" ? 2u : 1u)
+        << "a temporary file or a cut output";
+    EXPECT_NE(o.out.find(Summary(1, 1)), std::string::npos) << o.out;
+  }
+}
+
 }  // namespace
 }  // namespace reliability

@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "tests/reliability/fixture.h"
 
@@ -169,6 +173,130 @@ TEST_F(FileKindsTest, HardLinkedOutputIsReplacedAsANewFile) {
   EXPECT_NE(a.st_ino, b.st_ino);
   EXPECT_EQ(a.st_nlink, 1u);
   EXPECT_EQ(b.st_nlink, 1u);
+}
+
+// A link in a sticky world-writable directory (like /tmp) is followed only
+// when it belongs to the caller or to the directory's owner, the rule the
+// kernel applies to its own lookups (fs.protected_symlinks).
+TEST_F(FileKindsTest, SharedDirectoryLinksOfOthersAreNotFollowed) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root: a link of another owner is made by lchown";
+  constexpr uid_t kOther = 65534;  // nobody
+  const struct {
+    const char* name;
+    mode_t dir_mode;
+    uid_t dir_owner;
+    uid_t link_owner;
+    uid_t first_link_owner;  // of a link to the link; -1: none
+    bool followed;
+  } cases[] = {
+      {"another user's link, sticky shared", 01777, 0, kOther, uid_t(-1),
+       false},
+      {"our own link, sticky shared", 01777, 0, 0, uid_t(-1), true},
+      {"the directory owner's link", 01777, kOther, kOther, uid_t(-1), true},
+      {"not sticky", 0777, 0, kOther, uid_t(-1), true},
+      {"sticky, not world-writable", 01775, 0, kOther, uid_t(-1), true},
+      {"another user's link behind ours", 01777, 0, kOther, 0, false},
+  };
+  MakeDir("in");
+  Write("in/f.txt", "cat\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeDir("shared");
+    Write("secret.txt", "the old secret\n");
+    ASSERT_EQ(::chmod(Path("secret.txt").c_str(), 0600), 0);
+    const std::string link = Path(
+        c.first_link_owner == uid_t(-1) ? "shared/f.txt" : "shared/second");
+    ASSERT_EQ(::symlink("../secret.txt", link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, -1), 0);
+    if (c.first_link_owner != uid_t(-1)) {
+      ASSERT_EQ(::symlink("second", Path("shared/f.txt").c_str()), 0);
+      ASSERT_EQ(::lchown(Path("shared/f.txt").c_str(), c.first_link_owner, -1),
+                0);
+    }
+    ASSERT_EQ(::chown(Path("shared").c_str(), c.dir_owner, -1), 0);
+    ASSERT_EQ(::chmod(Path("shared").c_str(), c.dir_mode), 0);
+
+    // The link counts as an existing output: Y there, Y to go on.
+    const Outcome o = Run({"in/f.txt", "shared", opts_}, "y\ny\n");
+    EXPECT_CLEAN_EXIT(o, c.followed ? 0 : 1);
+    EXPECT_EQ(Read("secret.txt"), c.followed ? "dog\r\n" : "the old secret\n");
+    EXPECT_EQ(
+        o.out.find(SaveFailureQuestion("shared/f.txt")) != std::string::npos,
+        !c.followed)
+        << o.out;
+    EXPECT_EQ(LinkTarget(link), "../secret.txt");
+    EXPECT_EQ(Entries("shared").size(),
+              c.first_link_owner == uid_t(-1) ? 1u : 2u)
+        << "a temporary file";
+    std::filesystem::remove_all(Path("shared"));
+  }
+}
+
+// Runs a shell command line; true when it exits with 0.
+bool Shell(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
+
+// The ACL of `path` in getfacl's words, or "" where it cannot be read.
+std::string AclOf(const std::string& path) {
+  std::string text;
+  if (FILE* p =
+          ::popen(("getfacl -cp '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+      text.append(buf, n);
+    ::pclose(p);
+  }
+  return text;
+}
+
+// A replaced file keeps its ACL and its extended attributes, as with
+// `sed -i`; it never gains an entry from the directory's default ACL, so
+// it grants no more than the old file did.
+TEST_F(FileKindsTest, AclAndExtendedAttributesAreKept) {
+  MakeDir("in");
+  Write("in/probe", "");
+  if (!Shell("setfacl -m u:nobody:r '" + Path("in/probe") + "'"))
+    GTEST_SKIP() << "setfacl is missing or this file system has no ACLs";
+  const std::string file = Path("in/f.txt");
+  const struct {
+    const char* name;
+    mode_t mode;
+    const char* acl;          // for the file; "" none
+    const char* default_acl;  // for the directory; "" none
+  } cases[] = {
+      {"named user, no group access", 0640, "u:nobody:rw,g::-", ""},
+      {"set-gid bit and a named group", 02750, "g:nogroup:rx", ""},
+      {"no ACL, the directory has a default one", 0640, "",
+       "u:nobody:rwx,g::rwx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Shell("setfacl -k '" + Path("in") + "'"));
+    Write("in/f.txt", "cat\n");
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (*c.acl) {
+      ASSERT_TRUE(
+          Shell("setfacl -m " + std::string(c.acl) + " '" + file + "'"));
+    }
+    if (*c.default_acl) {
+      ASSERT_TRUE(Shell("setfacl -d -m " + std::string(c.default_acl) + " '" +
+                        Path("in") + "'"));
+    }
+    ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "kept", 4, 0), 0);
+    const std::string acl = AclOf(file);
+    const mode_t mode = ModeOf(file) & 07777;
+
+    const Outcome o = Run({"-y", "-s", "in/f.txt", "in", opts_});
+    EXPECT_CLEAN_EXIT(o, 0);
+    EXPECT_EQ(Read("in/f.txt"), "dog\r\n");
+    EXPECT_EQ(AclOf(file), acl);
+    EXPECT_EQ(ModeOf(file) & 07777, mode);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+  }
 }
 
 }  // namespace

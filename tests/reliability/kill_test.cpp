@@ -1,5 +1,7 @@
-// SIGKILL at several moments of an in-place rewrite of a large file.
+// SIGKILL at several moments of an in-place rewrite of a large file, and
+// the interrupts that remove what the save in progress left.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -12,15 +14,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Size of the largest hidden entry of `dir` (the save's temporary file),
-// or -1 when there is none.
-long long TempFileSize(const std::string& dir) {
+// Size of the largest hidden entry of `dir` (the save's temporary file)
+// whose name begins with `prefix`, or -1 when there is none.
+long long TempFileSize(const std::string& dir,
+                       const std::string& prefix = ".") {
   long long size = -1;
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return size;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name[0] != '.' || name == "." || name == "..") continue;
+    if (!name.starts_with(prefix) || name == "." || name == "..") continue;
     struct stat st;
     if (::stat((dir + name).c_str(), &st) == 0 && st.st_size > size)
       size = st.st_size;
@@ -95,6 +98,34 @@ TEST_F(KillTest, FileIsWhollyOldOrWhollyNew) {
                       << threshold << " bytes";
     ExpectWhole(threshold == 0 ? "when the temporary file appeared"
                                : "with half the text written");
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP while the large file is replaced: its
+// temporary file goes, the process ends by the signal (a shell reports
+// 128 + its number), the file before it stays finished and the large one
+// stays old.
+TEST_F(KillTest, InterruptRemovesTheTemporaryFileOfTheSaveInProgress) {
+  const std::string before = "the cat came first\n";
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    Write("work/a.txt", before);
+    Write("work/big.txt", old_);
+    Launch launch = InPlace();
+    launch.args[2] = "work/a.txt;work/big.txt";
+    Child child(launch);
+    bool seen = false;
+    while (!seen && child.Running())
+      seen = TempFileSize(Path("work/"), ".big.txt.") >= 0;
+    ASSERT_TRUE(seen) << "the run ended before its temporary file appeared";
+    child.Signal(sig);
+    const Outcome o = child.Wait();
+    EXPECT_EQ(o.signal, sig);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(TempFileSize(Path("work/")), -1) << "the temporary file stayed";
+    EXPECT_EQ(Entries("work"), (std::vector<std::string>{"a.txt", "big.txt"}));
+    EXPECT_EQ(Read("work/a.txt"), "the dog came first\r\n");
+    EXPECT_TRUE(Read("work/big.txt") == old_) << "the large file was changed";
   }
 }
 
