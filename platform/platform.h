@@ -87,6 +87,28 @@ std::vector<std::string> FindFiles(const std::string& pattern,
 // sits at `path`. POSIX: a symlink that points nowhere counts.
 bool OutputExists(const std::string& path);
 
+// What tells one file from another, however its path is spelled: device
+// and inode (POSIX), volume serial number and file index (Win32).
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+
+// A file's identity with what a write to it changes.
+struct FileStamp {
+  FileId id;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // last write, in the system's units
+  std::int64_t changed = 0;   // POSIX: last status change; Win32: 0
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path`, a symlink followed. Nothing when it
+// cannot be examined (missing, no access). Win32 opens the file without
+// asking for access, which no share mode refuses.
+std::optional<FileStamp> StampFile(const std::string& path);
+
 // A regular file open for reading from its start, with an open that
 // refuses writers (Win32).
 class InputFile {

@@ -172,6 +172,21 @@ bool OutputExists(const std::string& path) {
   return !S_ISDIR(st.st_mode);
 }
 
+std::optional<FileStamp> StampFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.id = {static_cast<std::uint64_t>(st.st_dev),
+              static_cast<std::uint64_t>(st.st_ino)};
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                   st.st_mtim.tv_nsec;
+  // A write that keeps the size and sets the time back still moves this.
+  stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 +
+                  st.st_ctim.tv_nsec;
+  return stamp;
+}
+
 namespace {
 
 class PosixInputFile : public InputFile {

@@ -178,6 +178,58 @@ TEST_F(PlatformTest, SymlinksToFilesAreFoundAndDanglingOnesExist) {
 }
 #endif
 
+TEST_F(PlatformTest, StampTellsTheSameFileHoweverItIsSpelled) {
+  const std::string path = Put("c.txt", "Mr\n");
+  Put("d.txt", "Mr\n");
+  const auto stamp = StampFile(path);
+  ASSERT_TRUE(stamp);
+  const auto dotted = StampFile(dir_.path() + "." + kSep + "c.txt");
+  ASSERT_TRUE(dotted);
+  EXPECT_EQ(dotted->id, stamp->id);
+  EXPECT_EQ(stamp->size, 3u);
+  const auto other = StampFile(dir_.Join("d.txt"));
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->id, stamp->id);
+  EXPECT_EQ(StampFile(dir_.Join("missing.txt")), std::nullopt);
+}
+
+TEST_F(PlatformTest, StampChangesWithAWriteAndASave) {
+  const std::string path = Put("c.txt", "Mr\n");
+  const auto before = StampFile(path);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(WriteFileBytes(path, "Mrs\n"));
+  const auto written = StampFile(path);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->id, before->id);
+  EXPECT_NE(*written, *before);
+  // A save puts a new file in the old one's place.
+  ASSERT_TRUE(SaveFileAtomic(path, "Mr.\r\n"));
+  const auto saved = StampFile(path);
+  ASSERT_TRUE(saved);
+  EXPECT_NE(saved->id, before->id);
+}
+
+#ifdef _WIN32
+TEST_F(PlatformTest, StampOfAFileHeldOpenWithoutSharing) {
+  const std::string path = Put("held.txt", "x");
+  const HANDLE held =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(StampFile(path));
+  CloseHandle(held);
+}
+#else
+TEST_F(PlatformTest, StampFollowsASymlink) {
+  const std::string path = Put("c.txt", "x");
+  fs::create_symlink(path, dir_.Join("link.txt"));
+  const auto stamp = StampFile(path);
+  const auto linked = StampFile(dir_.Join("link.txt"));
+  ASSERT_TRUE(stamp && linked);
+  EXPECT_EQ(linked->id, stamp->id);
+}
+#endif
+
 TEST_F(PlatformTest, LoadFileGivesEveryByte) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));

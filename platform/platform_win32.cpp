@@ -254,6 +254,27 @@ bool OutputExists(const std::string& path) {
   return found;
 }
 
+std::optional<FileStamp> StampFile(const std::string& path) {
+  const HANDLE file = ::CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!ok) return std::nullopt;
+  const auto wide = [](DWORD high, DWORD low) {
+    return (std::uint64_t{high} << 32) | low;
+  };
+  FileStamp stamp;
+  stamp.id = {info.dwVolumeSerialNumber,
+              wide(info.nFileIndexHigh, info.nFileIndexLow)};
+  stamp.size = wide(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp.modified = static_cast<std::int64_t>(wide(
+      info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  return stamp;
+}
+
 namespace {
 
 class Win32InputFile : public InputFile {

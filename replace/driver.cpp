@@ -28,6 +28,23 @@ void PrintSummary(const RunState& state, common::Console& console) {
   console.WaitForEnter();
 }
 
+// ProcessFile for a file not yet seen in this run, however its path is
+// spelled; a file seen before, or written by this run, passes over
+// without a word.
+int ProcessOnce(const std::string& source_path, const std::string& output_path,
+                RunState& state, FileContext& context) {
+  const std::optional<platform::FileStamp> input =
+      platform::StampFile(source_path);
+  if (input && !state.SeenFiles.insert(input->id).second) return ResultYes;
+  const std::int64_t written_before = state.FileCount;
+  const int result = ProcessFile(source_path, output_path, state, context);
+  if (state.FileCount != written_before) {
+    if (const auto output = platform::StampFile(output_path))
+      state.SeenFiles.insert(output->id);
+  }
+  return result;
+}
+
 }  // namespace
 
 Arguments ScanCommandLine(const std::vector<std::string>& args,
@@ -124,7 +141,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     const std::string source_dir =
         DriveAndDirectory(pattern, context.path_style, context.lead_bytes);
     for (const std::string& name : platform::FindFiles(pattern)) {
-      if (ProcessFile(source_dir + name, output_dir + name, state,
+      if (ProcessOnce(source_dir + name, output_dir + name, state,
                       file_context) != ResultYes) {
         state.RunResult = 2;
         break;

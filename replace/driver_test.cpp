@@ -182,6 +182,113 @@ TEST_F(RunTextSwapTest, SameNameFromTwoPatternsMeetsTheFirstOutput) {
   EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog dog\r\n");
 }
 
+TEST_F(RunTextSwapTest, EachFileIsTakenOnceAndNeverAfterItWasWritten) {
+  struct Case {
+    const char* name;
+    const char* table;       // In1, Out1
+    std::string input;       // what in/c.txt holds
+    const char* out_before;  // what out/c.txt holds first; null: absent
+    Args args;
+    std::vector<std::string> answers;
+    std::string in_after, out_after;
+    int files, changes, reads;
+  };
+  const std::string dot = std::string(".") + Sep();
+  const std::string in_dir = dir_.Join("in") + Sep();
+  const std::string out_dir = Out() + Sep();
+  const char* absent = "<missing>";
+  const Case cases[] = {
+      {"two patterns that match alike",
+       "In1=Mr\nOut1=Mr.\n",
+       "Mr\n",
+       nullptr,
+       {in_dir + "*.txt;" + in_dir + "*.TXT", Out()},
+       {},
+       "Mr\n",
+       "Mr.\r\n",
+       1,
+       1,
+       0},
+      {"one file spelled twice, in place, asked once",
+       "In1=Mr\nOut1=Mr.\n",
+       "Mr\n",
+       nullptr,
+       {in_dir + "c.txt;" + in_dir + dot + "c.txt", dir_.Join("in")},
+       {"y"},
+       "Mr.\r\n",
+       absent,
+       1,
+       1,
+       1},
+      {"one file spelled twice, in place, -y",
+       "In1=Mr\nOut1=Mr.\n",
+       "Mr\n",
+       nullptr,
+       {"-y", in_dir + "c.txt;" + in_dir + dot + "c.txt", dir_.Join("in")},
+       {},
+       "Mr.\r\n",
+       absent,
+       1,
+       1,
+       0},
+      {"an output is no input afterwards",
+       "In1=a\nOut1=aa\n",
+       "a\n",
+       nullptr,
+       {"-y", in_dir + "*.txt;" + out_dir + "*.txt", Out()},
+       {},
+       "a\n",
+       "aa\r\n",
+       1,
+       1,
+       0},
+      {"nor when it was there before the run",
+       "In1=a\nOut1=aa\n",
+       "a\n",
+       "old\n",
+       {"-y", in_dir + "*.txt;" + out_dir + "*.txt", Out()},
+       {},
+       "a\n",
+       "aa\r\n",
+       1,
+       1,
+       0},
+      {"an output left alone is still an input",
+       "In1=a\nOut1=aa\n",
+       "a\n",
+       "a\n",
+       {"-s", in_dir + "*.txt;" + out_dir + "*.txt", Out()},
+       {},
+       "a\n",
+       "a\n",
+       0,
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = dir_.Join("once.ini");
+    WriteFileBytes(ini,
+                   std::string("[OPTIONS]\nCase=1\n[REPLACE]\n") + c.table);
+    WriteFileBytes(In("c.txt"), c.input);
+    std::filesystem::remove(OutFile("c.txt"));
+    if (c.out_before) WriteFileBytes(OutFile("c.txt"), c.out_before);
+    Args args = c.args;
+    args.push_back(ini);
+    ScriptedConsole console(c.answers);
+    EXPECT_EQ(Run(args, console), 0);
+    EXPECT_EQ(ReadFileBytes(In("c.txt")), c.in_after);
+    EXPECT_EQ(ReadFileBytes(OutFile("c.txt")), c.out_after);
+    EXPECT_EQ(console.reads(), c.reads);
+    if (args[0] != "-s") {
+      const std::string& out = console.output();
+      const std::string summary = Summary(c.files, c.changes);
+      ASSERT_GE(out.size(), summary.size());
+      EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
+    }
+  }
+}
+
 TEST_F(RunTextSwapTest, DefaultOptionsFileSitsBesideTheProgram) {
   WriteFileBytes(In("a.txt"), "cat\n");
   ScriptedConsole console;

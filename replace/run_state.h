@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "replace/engine.h"
 
 namespace textswap {
@@ -34,6 +36,9 @@ struct RunState {
   // Search strings are never empty and, with IgnoreCase, upper-cased.
   std::vector<std::string> SearchList;
   std::vector<std::string> ReplaceList;
+  // The files this run has taken as input or written: none is taken
+  // (again) as input.
+  std::set<platform::FileId> SeenFiles;
   // IgnoreCase, WordsOnly and Dividers prepared for the engine; made once
   // the options are read.
   MatchRules Rules;
