@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -44,7 +45,8 @@ std::string GrowingCall(DWORD start_size, Fill fill) {
   }
 }
 
-// The directory part of `path`, "." when it has none.
+// The directory part of `path`, ending in its separator (or "C:"); empty
+// when it has none.
 std::string DirectoryOf(const std::string& path) {
   const LeadByteSet lead_bytes = ReadLeadBytes();
   const size_t sep = common::FindLastCharacterOf(path, "\\/", lead_bytes);
@@ -52,7 +54,42 @@ std::string DirectoryOf(const std::string& path) {
   if (path.size() >= 2 && common::CharacterLength(path, 0, lead_bytes) == 1 &&
       path[1] == ':')
     return path.substr(0, 2);
-  return ".";
+  return std::string();
+}
+
+// The longest path the ANSI file functions take, its NUL not counted.
+constexpr size_t kAnsiPathMax = MAX_PATH - 1;
+
+// Temporary names: at most this long, tried this many times.
+constexpr size_t kTempNameMax = 8;
+constexpr std::uint32_t kTempAttempts = 100;
+
+// Temporary name number `n`, `length` characters of 0-9 and a-z. From three
+// characters on the first is "~", which keeps device names such as CON and
+// COM1 out; shorter names cannot be one.
+std::string TempName(std::uint32_t n, size_t length) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name(length, '~');
+  for (size_t i = length >= 3 ? 1 : 0; i < length; ++i) {
+    name[i] = kDigits[n % 36];
+    n /= 36;
+  }
+  return name;
+}
+
+// How long a temporary name beside `path` may be: up to kTempNameMax, less
+// where the full path is near the system's limit, but never shorter than
+// the name it replaces, so that a path the system takes leaves room for it.
+size_t TempNameLength(const std::string& path, size_t name_length) {
+  const std::string full =
+      GrowingCall(MAX_PATH, [&path](char* buf, DWORD size) {
+        return ::GetFullPathNameA(path.c_str(), size, buf, nullptr);
+      });
+  size_t room = name_length;
+  if (!full.empty() && full.size() <= kAnsiPathMax &&
+      full.size() >= name_length)
+    room = kAnsiPathMax - (full.size() - name_length);
+  return std::clamp<size_t>(room, 1, kTempNameMax);
 }
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
@@ -95,18 +132,30 @@ class Win32AtomicSave : public AtomicSave {
     if (!temp_.empty() && !committed_) ::DeleteFileA(temp_.c_str());
   }
 
-  // Makes the temporary file beside the path.
+  // Makes the temporary file beside the path, under a name of its own:
+  // one that exists already (or names a directory) is never opened, the
+  // next number is tried instead.
   bool Open() {
-    char temp[MAX_PATH];
-    if (::GetTempFileNameA(DirectoryOf(path_).c_str(), "tsw", 0, temp) == 0) {
-      error_ = CreateError();
-      return false;
+    const std::string dir = DirectoryOf(path_);
+    const size_t length = TempNameLength(path_, path_.size() - dir.size());
+    static std::uint32_t saves = 0;
+    const std::uint32_t first = (::GetTickCount() * 2654435761u) ^
+                                (::GetCurrentProcessId() << 12) ^ saves++;
+    for (std::uint32_t i = 0; i < kTempAttempts; ++i) {
+      std::string temp = dir + TempName(first + i, length);
+      file_ = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file_ != INVALID_HANDLE_VALUE) {
+        temp_ = std::move(temp);
+        return true;
+      }
+      const DWORD code = ::GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS &&
+          code != ERROR_ACCESS_DENIED)
+        break;
     }
-    temp_ = temp;
-    file_ = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) error_ = LastSystemError();
-    return file_ != INVALID_HANDLE_VALUE;
+    error_ = CreateError();
+    return false;
   }
 
   bool Write(std::string_view bytes) override {

@@ -153,6 +153,71 @@ TEST_F(Win32Files, SaveFailsWhileAnotherProcessHoldsTheFile) {
   EXPECT_EQ(ReadFileBytes(path), "old\r\n");
 }
 
+// Makes the directory `path`, whatever its length (the ANSI functions stop
+// short of the system's limit, the wide ones with \\?\ do not).
+bool MakeLongDirectory(const std::string& path) {
+  const std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
+  return CreateDirectoryW(wide.c_str(), nullptr) ||
+         GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// An absolute directory under `base` (absolute, ending in "\\") whose path
+// is exactly `length` characters, made with its parents.
+std::string LongDirectory(const std::string& base, size_t length) {
+  std::string path = base.substr(0, base.size() - 1);
+  while (path.size() < length) {
+    const size_t part = std::min<size_t>(length - path.size() - 1, 200);
+    path += "\\" + std::string(part, 'd');
+    if (!MakeLongDirectory(path)) return std::string();
+  }
+  return path;
+}
+
+TEST_F(Win32Files, SavesNearThePathLimitLeaveNoTemporaryFile) {
+  // An output path of 256 to 259 characters: under the system's limit, and
+  // too long for a temporary file of the system's own naming.
+  for (size_t length = 250; length <= 253; ++length) {
+    SCOPED_TRACE(length);
+    const std::string dir = LongDirectory(dir_.path(), length);
+    ASSERT_EQ(dir.size(), length);
+    const std::string path = dir + "\\a.txt";
+    EXPECT_TRUE(test_support::SaveFileAtomic(path, "new\r\n"));
+    EXPECT_EQ(platform::FindFiles(dir + "\\*"), Names{"a.txt"});
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    {
+      HeldFile holder('x', path);
+      ASSERT_TRUE(holder.held());
+      EXPECT_FALSE(test_support::SaveFileAtomic(path, "newer\r\n"));
+    }
+    EXPECT_EQ(platform::FindFiles(dir + "\\*"), Names{"a.txt"});
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  }
+}
+
+TEST_F(Win32Files, SaveTriesAnotherTemporaryNameWhenOneIsTaken) {
+  // One character of room at the limit: the temporary name is one of 0-9
+  // and a-z, all taken but "q" (the output "a" among them).
+  const std::string dir = LongDirectory(dir_.path(), 257);
+  ASSERT_EQ(dir.size(), 257u);
+  Names taken;
+  for (const char c : std::string("0123456789abcdefghijklmnoprstuvwxyz")) {
+    taken.push_back(std::string(1, c));
+    ASSERT_TRUE(WriteFileBytes(dir + "\\" + c, "old"));
+  }
+  const std::string path = dir + "\\a";
+  EXPECT_TRUE(test_support::SaveFileAtomic(path, "new"));
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  std::sort(taken.begin(), taken.end());
+  Names listed = platform::FindFiles(dir + "\\*");
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, taken);
+  // With "q" taken too, no name is left: the save fails and changes nothing.
+  ASSERT_TRUE(WriteFileBytes(dir + "\\q", "old"));
+  EXPECT_FALSE(test_support::SaveFileAtomic(path, "newer"));
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_EQ(platform::FindFiles(dir + "\\*").size(), 36u);
+}
+
 // End-to-end runs of textswapc.exe in a temporary directory: sources in
 // in\, outputs in out\, the options in opts.ini, all relative to it.
 class Textswapc : public Win32Files {
@@ -199,6 +264,19 @@ TEST_F(Textswapc, OutputHeldOpenIsASaveFailureThatLeavesItUnchanged) {
     EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{"a.txt"});
   }
   EXPECT_EQ(ReadFileBytes(output), "old\r\n");
+}
+
+TEST_F(Textswapc, OutputDirectoryNearThePathLimitIsSavedTo) {
+  Put("in\\a.txt", "a\r\n");
+  for (size_t length = 250; length <= 253; ++length) {
+    SCOPED_TRACE(length);
+    const std::string dir = LongDirectory(dir_.path(), length);
+    ASSERT_EQ(dir.size(), length);
+    const Outcome run = Run("-s in\\a.txt " + dir + " opts.ini");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(platform::FindFiles(dir + "\\*"), Names{"a.txt"});
+    EXPECT_EQ(ReadFileBytes(dir + "\\a.txt"), "b\r\n");
+  }
 }
 
 TEST_F(Textswapc, HiddenOrSystemOutputIsNotAskedAboutAndFailsToSave) {
