@@ -353,7 +353,13 @@ std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
       path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    Report(error, LastSystemError());
+    // A directory is refused as access denied; say what it is instead.
+    const Error open_error = LastSystemError();
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    Report(error, attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                      ? Error{Error::kIsDirectory}
+                      : open_error);
     return nullptr;
   }
   DWORD size_high = 0;

@@ -10,4 +10,9 @@ std::string AskUser(common::Console& console, const CaseMap& case_map,
   return case_map.Upper(std::string_view(*line).substr(0, 1));
 }
 
+void Complain(common::Console& console, std::string_view what,
+              std::string_view why) {
+  common::WriteReason(console, "textswapc", what, why);
+}
+
 }  // namespace textswap

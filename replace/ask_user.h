@@ -1,4 +1,4 @@
-// The console question of textswapc.
+// The console question of textswapc, and its reasons on standard error.
 #pragma once
 
 #include <string>
@@ -15,5 +15,9 @@ namespace textswap {
 // question.
 std::string AskUser(common::Console& console, const CaseMap& case_map,
                     std::string_view text);
+
+// One line on standard error: "textswapc: <what>: <why>".
+void Complain(common::Console& console, std::string_view what,
+              std::string_view why);
 
 }  // namespace textswap

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/ini_parser.h"
 #include "replace/ask_user.h"
 #include "replace/options.h"
 #include "replace/paths.h"
@@ -15,6 +14,48 @@ namespace {
 
 bool HasWildcard(const std::string& path) {
   return path.find_first_of("*?") != std::string::npos;
+}
+
+// Why the options file was not found: what a read of it says, or, for a
+// file the search passes over but that can be read, its attributes.
+void ReportMissingOptions(const std::string& path, common::Console& console) {
+  platform::Error error;
+  if (platform::LoadFile(path, &error))
+    error = {platform::Error::kHiddenOrSystem};
+  Complain(console, path,
+           HasWildcard(path) ? "no options file matches"
+                             : platform::ErrorText(error));
+}
+
+// Entries past inifile are never read: one line names the first of them.
+void ReportIgnored(const std::vector<std::string>& args, const Arguments& a,
+                   common::Console& console) {
+  std::vector<std::string> ignored;
+  for (size_t i = kIniFile + 1; i < a.filled; ++i) ignored.push_back(a.slot[i]);
+  if (args.size() > kSlots)
+    ignored.insert(ignored.end(), args.begin() + kSlots, args.end());
+  if (ignored.empty()) return;
+  std::string why = "extra argument ignored";
+  if (ignored.size() > 1)
+    why += ", and " + std::to_string(ignored.size() - 1) + " more after it";
+  Complain(console, ignored.front(), why);
+}
+
+// --help, -h (Windows also /?) and --version as the only argument: the
+// answer, with no wait. False for any other argument.
+bool AnswersAlone(const std::string& arg, Context& context) {
+  if (arg == "--version") {
+    context.console.Write("textswapc " TEXTSWAP_VERSION "\n");
+    return true;
+  }
+  if (arg == "--help" || arg == "-h" ||
+      (context.path_style.windows && arg == "/?")) {
+    std::string_view usage = kUsageText;
+    usage.remove_suffix(std::string_view("\n Press Enter... ").size());
+    context.console.Write(usage);
+    return true;
+  }
+  return false;
 }
 
 void PrintSummary(const RunState& state, common::Console& console) {
@@ -32,7 +73,7 @@ void PrintSummary(const RunState& state, common::Console& console) {
 // spelled; a file seen before, or written by this run, passes over
 // without a word.
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
-                RunState& state, FileContext& context) {
+                RunState& state, Context& context) {
   const std::optional<platform::FileStamp> input =
       platform::StampFile(source_path);
   if (input && !state.SeenFiles.insert(input->id).second) return ResultYes;
@@ -54,9 +95,9 @@ Arguments ScanCommandLine(const std::vector<std::string>& args,
     const bool switches_count = a.filled < 2;
     const std::string upper = case_map.Upper(args[i]);
     if (switches_count && upper == "-Y") {
-      state.RewriteAll = 1;
+      state.RewriteAll = true;
     } else if (switches_count && upper == "-S") {
-      state.Silent = 1;
+      state.Silent = true;
     } else {
       a.slot[a.filled++] = args[i];
     }
@@ -100,9 +141,10 @@ const char kUsageText[] =
     " Press Enter... ";
 
 int RunTextSwap(const std::vector<std::string>& args, Context& context) {
+  if (args.size() == 2 && AnswersAlone(args[1], context)) return 0;
   RunState state;
-  state.Dividers = std::string(kBuiltInDividers);
   const Arguments a = ScanCommandLine(args, context.case_map, state);
+  ReportIgnored(args, a, context.console);
 
   state.OptionsPath = a.slot[kIniFile];
   if (state.OptionsPath.empty()) {
@@ -113,6 +155,8 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   const std::vector<std::string> options_found =
       platform::FindFiles(state.OptionsPath);
   if (options_found.empty() || a.filled < 3) {
+    // Without inpath the usage screen says enough.
+    if (a.filled >= 3) ReportMissingOptions(state.OptionsPath, context.console);
     AskUser(context.console, context.case_map, kUsageText);
     return 2;
   }
@@ -123,26 +167,45 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
                         options_found.front();
   }
   {
+    platform::Error error;
     const std::unique_ptr<platform::Profile> profile =
-        platform::OpenProfile(state.OptionsPath);
-    platform::IniProfile no_keys("");
-    LoadOptions(profile ? *profile : no_keys, context.case_map,
-                context.lead_bytes, state);
+        platform::OpenProfile(state.OptionsPath, &error);
+    if (!profile) {
+      // Taken as a file without keys, it would run the whole job with an
+      // empty table.
+      Complain(context.console, state.OptionsPath,
+               HasWildcard(state.OptionsPath) ? "wildcards name no options file"
+                                              : platform::ErrorText(error));
+      AskUser(context.console, context.case_map, kUsageText);
+      return 2;
+    }
+    LoadOptions(*profile, context.case_map, context.lead_bytes, state);
+  }
+  if (state.SearchList.empty()) {
+    Complain(context.console, state.OptionsPath,
+             "no pairs in [REPLACE]; files are copied unchanged");
   }
 
-  FileContext file_context{context.console, context.case_map};
   const std::string output_dir =
       OutputDirectory(a.slot[kOutDir], context.path_style, context.lead_bytes);
-  state.TotalChanges = 0;
   std::string remaining = a.slot[kInPath];
   while (state.RunResult == 0 && !remaining.empty()) {
     const std::string pattern = TakePattern(remaining, context.lead_bytes);
     if (pattern.empty()) continue;
     const std::string source_dir =
         DriveAndDirectory(pattern, context.path_style, context.lead_bytes);
-    for (const std::string& name : platform::FindFiles(pattern)) {
-      if (ProcessOnce(source_dir + name, output_dir + name, state,
-                      file_context) != ResultYes) {
+    platform::Error error;
+    const std::vector<std::string> names = platform::FindFiles(pattern, &error);
+    if (error.kind != platform::Error::kNone) {
+      Complain(context.console, pattern, platform::ErrorText(error));
+      ++state.Failures;
+    } else if (names.empty()) {
+      // Not a failure: "*.htm;*.js" where no .js file is must keep working.
+      Complain(context.console, pattern, "no file matches");
+    }
+    for (const std::string& name : names) {
+      if (ProcessOnce(source_dir + name, output_dir + name, state, context) !=
+          ResultYes) {
         state.RunResult = 2;
         break;
       }
@@ -151,7 +214,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
 
   if (!state.Silent) PrintSummary(state, context.console);
   if (state.RunResult != 0) return state.RunResult;
-  return state.FailedFiles > 0 ? 1 : 0;
+  return state.Failures > 0 ? 1 : 0;
 }
 
 }  // namespace textswap

@@ -13,14 +13,6 @@
 
 namespace textswap {
 
-// What the run takes from its surroundings.
-struct Context {
-  common::Console& console;
-  const CaseMap& case_map;
-  platform::LeadByteSet lead_bytes;
-  platform::PathStyle path_style;
-};
-
 // The first six command-line entries sorted into slots: program, inpath,
 // outdir, inifile and two that are never read.
 constexpr size_t kSlots = 6;
@@ -40,9 +32,13 @@ extern const char kUsageText[];
 
 // Runs textswapc on `args` ([0] the program file's full path) and returns
 // the exit code: 0 when every matched file was written or deliberately left
-// alone, 1 when the run went to its end past files that could not be read
-// or written, 2 after the usage screen or a stopped run. Throws
-// RewriteFailure and std::bad_alloc.
+// alone, and after --help, -h (Windows also /?) or --version alone; 1 when
+// the run went to its end past files that could not be read or written or
+// a directory that could not be listed; 2 after the usage screen or a
+// stopped run. Each failure, a missing or unreadable options file, one
+// without pairs, a pattern that matched nothing and ignored arguments get
+// one line on the console's standard error. Throws RewriteFailure and
+// std::bad_alloc.
 int RunTextSwap(const std::vector<std::string>& args, Context& context);
 
 }  // namespace textswap

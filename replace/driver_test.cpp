@@ -34,10 +34,30 @@ TEST(ScanCommandLine, Slots) {
       {"only -y", {"p", "-y"}, {"p", "", "", ""}, 1, 1, 0},
       {"inpath alone gets out", {"p", "in"}, {"p", "in", "out", ""}, 3, 0, 0},
       {"switches", {"p", "-Y", "-s", "in"}, {"p", "in", "out", ""}, 3, 1, 1},
-      {"switch after inpath", {"p", "in", "-y"}, {"p", "in", "-y", ""}, 3, 0, 0},
-      {"combined is no switch", {"p", "-ys", "*.txt"}, {"p", "-ys", "*.txt", ""}, 3, 0, 0},
-      {"slash form is no switch", {"p", "/y", "x"}, {"p", "/y", "x", ""}, 3, 0, 0},
-      {"seven", {"p", "a", "b", "c", "d", "e", "f", "g"}, {"p", "a", "b", "c"}, 6, 0, 0},
+      {"switch after inpath",
+       {"p", "in", "-y"},
+       {"p", "in", "-y", ""},
+       3,
+       0,
+       0},
+      {"combined is no switch",
+       {"p", "-ys", "*.txt"},
+       {"p", "-ys", "*.txt", ""},
+       3,
+       0,
+       0},
+      {"slash form is no switch",
+       {"p", "/y", "x"},
+       {"p", "/y", "x", ""},
+       3,
+       0,
+       0},
+      {"seven",
+       {"p", "a", "b", "c", "d", "e", "f", "g"},
+       {"p", "a", "b", "c"},
+       6,
+       0,
+       0},
       {"empty inifile", {"p", "in", "o", ""}, {"p", "in", "o", ""}, 4, 0, 0},
   };
   const CaseMap case_map(AsciiUpper, {});
@@ -45,7 +65,8 @@ TEST(ScanCommandLine, Slots) {
     SCOPED_TRACE(c.name);
     RunState state;
     const Arguments a = ScanCommandLine(c.args, case_map, state);
-    for (size_t i = 0; i < c.slots.size(); ++i) EXPECT_EQ(a.slot[i], c.slots[i]);
+    for (size_t i = 0; i < c.slots.size(); ++i)
+      EXPECT_EQ(a.slot[i], c.slots[i]);
     EXPECT_EQ(a.filled, c.filled);
     EXPECT_EQ(state.RewriteAll, c.rewrite_all);
     EXPECT_EQ(state.Silent, c.silent);
@@ -60,7 +81,9 @@ class RunTextSwapTest : public ::testing::Test {
     WriteFileBytes(Ini(), "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=cat\nOut1=dog\n");
   }
   std::string Ini() const { return dir_.Join("textswap.ini"); }
-  std::string In(const char* name) const { return dir_.Join("in") + Sep() + name; }
+  std::string In(const char* name) const {
+    return dir_.Join("in") + Sep() + name;
+  }
   std::string Out() const { return dir_.Join("out"); }
   std::string OutFile(const char* name) const { return Out() + Sep() + name; }
   std::string Program() const { return dir_.Join("textswapc"); }
@@ -294,6 +317,183 @@ TEST_F(RunTextSwapTest, DefaultOptionsFileSitsBesideTheProgram) {
   ScriptedConsole console;
   EXPECT_EQ(Run({"-s", In("a.txt"), Out(), ""}, console), 0);
   EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
+}
+
+// The system's text for a file that is not there.
+std::string NotFoundText(const std::string& path) {
+  platform::Error error;
+  EXPECT_FALSE(platform::LoadFile(path, &error));
+  return platform::ErrorText(error);
+}
+
+TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
+  std::filesystem::create_directory(dir_.Join("opts.ini"));
+  WriteFileBytes(dir_.Join("empty.ini"), "[OPTIONS]\nCase=1\n");
+  WriteFileBytes(dir_.Join("t1.ini"), "[REPLACE]\nIn1=cat\nOut1=dog\n");
+  WriteFileBytes(In("a.txt"), "cat\n");
+  WriteFileBytes(In("zero.txt"), std::string("cat\0", 4));
+  const std::string missing_ini = dir_.Join("none.ini");
+  const std::string missing_dir = dir_.Join("missing");
+  const std::string long_dir = dir_.Join(std::string(300, 'd'));
+  const std::string report = "\n " + OutFile("a.txt") +
+                             "\n --------------------------\n    ^---->  "
+                             "    1 change(s)\n";
+  const std::string copied = "\n " + OutFile("a.txt") +
+                             "\n --------------------------\n    ^---->  "
+                             "    0 change(s)\n";
+  platform::Error too_long;
+  platform::FindFiles(long_dir + Sep() + "*.txt", &too_long);
+  struct Case {
+    const char* name;
+    Args args;
+    std::string output;
+    int exit_code;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"missing options file",
+       {In("a.txt"), Out(), missing_ini},
+       kUsageText,
+       2,
+       "textswapc: " + missing_ini + ": " + NotFoundText(missing_ini) + "\n"},
+      {"options path is a directory",
+       {In("a.txt"), Out(), dir_.Join("opts.ini")},
+       kUsageText,
+       2,
+       "textswapc: " + dir_.Join("opts.ini") + ": is a directory\n"},
+      {"options named by a wildcard",
+       {In("a.txt"), Out(), dir_.Join("t?.ini")},
+       kUsageText,
+       2,
+       "textswapc: " + dir_.Join("t?.ini") +
+           ": wildcards name no options file\n"},
+      {"no pairs",
+       {In("a.txt"), Out(), dir_.Join("empty.ini")},
+       copied + Summary(1, 0),
+       0,
+       "textswapc: " + dir_.Join("empty.ini") +
+           ": no pairs in [REPLACE]; files are copied unchanged\n"},
+      {"a pattern that matches nothing",
+       {In("*.none") + ";" + In("a.txt"), Out()},
+       report + Summary(1, 1),
+       0,
+       "textswapc: " + In("*.none") + ": no file matches\n"},
+      {"a NUL byte under -y ends the run",
+       {"-y", In("zero.txt") + ";" + In("a.txt"), Out()},
+       Summary(0, 0),
+       2,
+       "textswapc: " + In("zero.txt") +
+           ": holds a NUL byte, not a text file\n"},
+      {"a missing output directory under -s",
+       {"-s", In("a.txt"), missing_dir, Ini()},
+       "",
+       1,
+       "textswapc: " + missing_dir + Sep() +
+           "a.txt: output directory does not exist\n"},
+      {"extra arguments",
+       {"-s", In("a.txt"), Out(), Ini(), "d", "e", "f"},
+       "",
+       0,
+       "textswapc: d: extra argument ignored, and 2 more after it\n"},
+      {"one extra argument",
+       {"-s", In("a.txt"), Out(), Ini(), "d"},
+       "",
+       0,
+       "textswapc: d: extra argument ignored\n"},
+      {"a directory that cannot be listed",
+       {long_dir + Sep() + "*.txt;" + In("a.txt"), Out()},
+       report + Summary(1, 1),
+       1,
+       "textswapc: " + long_dir + Sep() +
+           "*.txt: " + platform::ErrorText(too_long) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(OutFile("a.txt"));
+    ScriptedConsole console({"anything"});
+    EXPECT_EQ(Run(c.args, console), c.exit_code);
+    EXPECT_EQ(console.output(), c.output);
+    EXPECT_EQ(console.errors(), c.errors);
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing_dir));
+}
+
+TEST_F(RunTextSwapTest, UnreadableOptionsFileIsAMissingOne) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  // Found by the search, but the read fails: each is what a user meets.
+  std::vector<std::string> paths;
+  const std::string no_access = dir_.Join("locked.ini");
+  WriteFileBytes(no_access, "[REPLACE]\nIn1=cat\nOut1=dog\n");
+  // Root reads a file without permissions all the same (and Windows a
+  // read-only one); a file held open without sharing is the Windows
+  // build's own test.
+  std::filesystem::permissions(no_access, std::filesystem::perms::none);
+  if (!platform::LoadFile(no_access)) paths.push_back(no_access);
+  // Says it is empty, then delivers bytes: unreadable as a file, for root
+  // too (and under Wine, where the Linux root is a drive).
+  if (std::filesystem::exists("/proc/self/status"))
+    paths.push_back("/proc/self/status");
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    platform::Error error;
+    ASSERT_FALSE(platform::LoadFile(path, &error));
+    ScriptedConsole console({""});
+    EXPECT_EQ(Run({"-y", In("a.txt"), Out(), path}, console), 2);
+    EXPECT_EQ(console.output(), kUsageText);
+    EXPECT_EQ(console.errors(),
+              "textswapc: " + path + ": " + platform::ErrorText(error) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(OutFile("a.txt")));
+  }
+  std::filesystem::permissions(no_access, std::filesystem::perms::owner_all);
+}
+
+TEST_F(RunTextSwapTest, HelpAndVersionAloneAnswerAndEnd) {
+  std::string help = kUsageText;
+  help.resize(help.size() - std::string("\n Press Enter... ").size());
+  struct Case {
+    const char* arg;
+    std::string output;
+  };
+  std::vector<Case> cases = {
+      {"--help", help},
+      {"-h", help},
+      {"--version", "textswapc 1.0.0\n"},
+  };
+  if (platform::NativePathStyle().windows) cases.push_back({"/?", help});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    ScriptedConsole console;
+    EXPECT_EQ(Run({c.arg}, console), 0);
+    EXPECT_EQ(console.output(), c.output);
+    EXPECT_EQ(console.errors(), "");
+    EXPECT_EQ(console.reads() + console.waits(), 0);
+  }
+  EXPECT_EQ(help.substr(help.size() - 9), "\n   ;...\n");
+  // Anywhere but alone they are what they always were: a pattern here.
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"-s", "--help", Out(), Ini()}, console), 0);
+  EXPECT_EQ(console.errors(), "textswapc: --help: no file matches\n");
+}
+
+TEST_F(RunTextSwapTest, FilesComeInNameOrder) {
+  for (const char* name : {"b.txt", "a.txt", "B.txt", "c.txt"})
+    WriteFileBytes(In(name), "cat\n");
+  ScriptedConsole console;
+  EXPECT_EQ(Run({In("*.txt"), Out(), Ini()}, console), 0);
+  std::vector<std::string> order;
+  for (size_t at = 0;
+       (at = console.output().find(Out(), at)) != std::string::npos;
+       at += Out().size())
+    order.push_back(console.output().substr(at + Out().size() + 1, 5));
+  if (platform::NativePathStyle().windows) {
+    // What FindFirstFileA gives, whatever that is; each file once.
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order.size(),
+              3u + !std::filesystem::equivalent(In("b.txt"), In("B.txt")));
+  } else {
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"B.txt", "a.txt", "b.txt", "c.txt"}));
+  }
 }
 
 }  // namespace

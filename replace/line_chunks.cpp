@@ -66,7 +66,7 @@ bool LineChunks::Grow() {
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  return Fail();
+  return Fail({platform::Error::kTooLarge});
 }
 
 bool LineChunks::Next(std::string_view& chunk) {
@@ -86,22 +86,22 @@ bool LineChunks::Next(std::string_view& chunk) {
     if (end_ == buffer_.size() && !Grow()) return false;
     const std::size_t asked = buffer_.size() - end_;
     const std::int64_t got = input_.Read(&buffer_[end_], asked);
-    if (got < 0) return Fail();
+    if (got < 0) return Fail(input_.error());
     if (got == 0) {
-      if (total_ != input_.Size()) return Fail();
+      if (total_ != input_.Size()) return Fail({platform::Error::kChangedSize});
       at_end_ = true;
       continue;
     }
     const std::size_t from = end_;
     end_ += static_cast<std::size_t>(got);
     total_ += static_cast<std::uint64_t>(got);
-    if (total_ > input_.Size()) return Fail();
+    if (total_ > input_.Size()) return Fail({platform::Error::kChangedSize});
     // A regular file's read comes back short only at its end: no read is
     // spent on finding the end of a file that came whole.
     if (total_ == input_.Size() && static_cast<std::size_t>(got) < asked)
       at_end_ = true;
     const std::string_view fresh(buffer_.data() + from, end_ - from);
-    if (!IsText(fresh)) return Fail();
+    if (!IsText(fresh)) return Fail({platform::Error::kNotText});
     // A CR that ended the bytes before may be followed now; a CR at the
     // end may be the first half of a CR LF.
     std::size_t cut;

@@ -27,13 +27,15 @@ class LineChunks {
   // the file ends where the file does. False at the end of the file, and when
   // the file cannot be taken as text: it holds a NUL byte, a read fails,
   // it delivers fewer or more bytes than its size said, or a line does not
-  // fit in memory (Failed() then says so).
+  // fit in memory (Failed() then says so, and error() why).
   bool Next(std::string_view& chunk);
   bool Failed() const { return failed_; }
+  const platform::Error& error() const { return error_; }
 
  private:
-  bool Fail() {
+  bool Fail(platform::Error error) {
     failed_ = true;
+    error_ = error;
     return false;
   }
   bool Grow();
@@ -47,6 +49,7 @@ class LineChunks {
   std::uint64_t total_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
+  platform::Error error_;
 };
 
 }  // namespace textswap

@@ -1,5 +1,6 @@
 // textswapc: rewrites text files in bulk by a table of replacements.
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "common/console.h"
@@ -25,8 +26,13 @@ int main(int argc, char** argv) {
     const textswap::CaseMap case_map(platform::UpperCaseInPlace, lead_bytes);
     textswap::Context context{console, case_map, lead_bytes,
                               platform::NativePathStyle()};
-    const int code = textswap::RunTextSwap(args, context);
-    std::fflush(stdout);
+    int code = textswap::RunTextSwap(args, context);
+    // Reports that never reached standard output make no complete run.
+    if (const int error = console.FinishOutput(); error != 0) {
+      common::WriteReason(console, "textswapc", "standard output",
+                          std::strerror(error));
+      if (code == 0) code = 1;
+    }
     return code;
   } catch (const textswap::RewriteFailure& failure) {
     std::fflush(stdout);

@@ -5,8 +5,7 @@
 namespace textswap {
 namespace {
 
-constexpr char kBuiltInDividerBytes[] =
-    ",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>";
+constexpr char kBuiltInDividerBytes[] = ",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>";
 constexpr int kMissBudget = 100;
 
 std::string ReadOr(platform::Profile& profile, const char* section,
@@ -26,7 +25,8 @@ const std::string_view kBuiltInDividers(kBuiltInDividerBytes,
 
 std::int32_t ParseNumber(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+  while (i < text.size() &&
+         (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
     ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -42,30 +42,30 @@ std::int32_t ParseNumber(std::string_view text) {
 
 void LoadOptions(platform::Profile& profile, const CaseMap& case_map,
                  const platform::LeadByteSet& lead_bytes, RunState& state) {
-  state.IgnoreCase = ParseNumber(ReadOr(profile, "OPTIONS", "Case", "0")) == 0;
-  state.WordsOnly = ParseNumber(ReadOr(profile, "OPTIONS", "WordsOnly", "0"));
-  state.Dividers = ReadOr(profile, "OPTIONS", "Dividers",
-                          std::string(kBuiltInDividers)) +
-                   " \n\r";
+  MatchRules& rules = state.Rules;
+  rules.ignore_case = ParseNumber(ReadOr(profile, "OPTIONS", "Case", "0")) == 0;
+  rules.words_only =
+      ParseNumber(ReadOr(profile, "OPTIONS", "WordsOnly", "0")) != 0;
+  const std::string dividers =
+      ReadOr(profile, "OPTIONS", "Dividers", std::string(kBuiltInDividers)) +
+      " \n\r";
+  rules.lead_bytes = lead_bytes;
+  rules.divider = MakeDividerSet(dividers, lead_bytes);
   const std::string default_out = ReadOr(profile, "REPLACE", "Out", "");
 
   int budget = kMissBudget;
   for (int n = 1;; ++n) {
-    std::string search = ReadOr(profile, "REPLACE", "In" + std::to_string(n), "");
+    std::string search =
+        ReadOr(profile, "REPLACE", "In" + std::to_string(n), "");
     if (IsBlankOnly(search)) {
       if (--budget == 0) break;
       continue;
     }
-    if (state.IgnoreCase) search = case_map.Upper(search);
+    if (rules.ignore_case) search = case_map.Upper(search);
     state.SearchList.push_back(std::move(search));
     state.ReplaceList.push_back(
         ReadOr(profile, "REPLACE", "Out" + std::to_string(n), default_out));
   }
-
-  state.Rules.ignore_case = state.IgnoreCase != 0;
-  state.Rules.words_only = state.WordsOnly != 0;
-  state.Rules.lead_bytes = lead_bytes;
-  state.Rules.divider = MakeDividerSet(state.Dividers, lead_bytes);
 }
 
 }  // namespace textswap

@@ -17,10 +17,10 @@ extern const std::string_view kBuiltInDividers;
 // digits up to the first non-digit, wrapping in 32 bits; no digits give 0.
 std::int32_t ParseNumber(std::string_view text);
 
-// Reads Case, WordsOnly and Dividers of [OPTIONS] and the In<n>/Out<n>
-// table of [REPLACE] into `state` (IgnoreCase, WordsOnly, Dividers,
-// SearchList, ReplaceList, Rules). The table scan stops at the 100th key
-// number whose In value is empty or blank.
+// Reads Case, WordsOnly and Dividers of [OPTIONS] into `state.Rules` (the
+// divider set: the Dividers value followed by " \n\r") and the In<n>/Out<n>
+// table of [REPLACE] into SearchList and ReplaceList. The table scan stops
+// at the 100th key number whose In value is empty or blank.
 void LoadOptions(platform::Profile& profile, const CaseMap& case_map,
                  const platform::LeadByteSet& lead_bytes, RunState& state);
 

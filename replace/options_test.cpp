@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ini_parser.h"
 #include "test_support/ascii_upper.h"
 
@@ -40,10 +42,20 @@ TEST(ParseNumber, Cases) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"1", 1},        {"+1", 1},         {"  1", 1},   {"1abc", 1},
-      {"-1", -1},      {"", 0},           {"yes", 0},   {"x1", 0},
-      {"0x1", 0},      {"\t\n\v\f\r 7", 7}, {"+-1", 0}, {"- 1", 0},
-      {"2147483647", 2147483647},         {"2147483648", -2147483647 - 1},
+      {"1", 1},
+      {"+1", 1},
+      {"  1", 1},
+      {"1abc", 1},
+      {"-1", -1},
+      {"", 0},
+      {"yes", 0},
+      {"x1", 0},
+      {"0x1", 0},
+      {"\t\n\v\f\r 7", 7},
+      {"+-1", 0},
+      {"- 1", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", -2147483647 - 1},
       {"4294967297", 1},
   };
   for (const Case& c : cases) {
@@ -70,27 +82,40 @@ TEST(LoadOptions, CaseValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
     const RunState state = Load(c.ini);
-    EXPECT_EQ(state.IgnoreCase, c.ignore_case);
     EXPECT_EQ(state.Rules.ignore_case, c.ignore_case != 0);
   }
 }
 
+// The divider bytes of `rules`, in byte order.
+std::string DividerBytes(const MatchRules& rules) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    if (rules.divider[b]) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+std::string Sorted(std::string s) {
+  std::sort(s.begin(), s.end(), [](char a, char b) {
+    return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+  });
+  return s;
+}
+
 TEST(LoadOptions, WordsOnlyAndDividers) {
   RunState state = Load("[OPTIONS]\nWordsOnly=3\nDividers=x\n");
-  EXPECT_EQ(state.WordsOnly, 3);
   EXPECT_TRUE(state.Rules.words_only);
-  EXPECT_EQ(state.Dividers, "x \n\r");
+  EXPECT_EQ(DividerBytes(state.Rules), Sorted("x \n\r"));
   EXPECT_TRUE(state.Rules.divider['x'] && state.Rules.divider[' ']);
   EXPECT_FALSE(state.Rules.divider[',']);
 
   state = Load("[OPTIONS]\nDividers=\n");
-  EXPECT_EQ(state.Dividers, " \n\r");
+  EXPECT_EQ(DividerBytes(state.Rules), Sorted(" \n\r"));
 
   state = Load("");
-  EXPECT_EQ(state.WordsOnly, 0);
-  EXPECT_EQ(state.Dividers.size(), 31u);
-  EXPECT_EQ(state.Dividers,
-            std::string(",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>") + " \n\r");
+  EXPECT_FALSE(state.Rules.words_only);
+  EXPECT_EQ(DividerBytes(state.Rules).size(), 31u);
+  EXPECT_EQ(DividerBytes(state.Rules),
+            Sorted(std::string(",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>") + " \n\r"));
 }
 
 TEST(LoadOptions, Table) {
@@ -100,20 +125,30 @@ TEST(LoadOptions, Table) {
     std::vector<std::string> search, replace;
   };
   const Case cases[] = {
-      {"gap", "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=a\nOut1=A\nIn3=c\nOut3=C\n",
-       {"a", "c"}, {"A", "C"}},
+      {"gap",
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=a\nOut1=A\nIn3=c\nOut3=C\n",
+       {"a", "c"},
+       {"A", "C"}},
       {"empty In2 skips Out2",
-       "[OPTIONS]\nCase=1\n[REPLACE]\nIn2=\nOut2=x\nIn3=c\n", {"c"}, {""}},
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn2=\nOut2=x\nIn3=c\n",
+       {"c"},
+       {""}},
       {"no Out at all", "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=a\n", {"a"}, {""}},
       {"default Out keeps its final blank",
        "[OPTIONS]\nCase=1\n[REPLACE]\nOut=\"d \"\nIn1=a\nIn2=b\nOut2=B\n",
-       {"a", "b"}, {"d ", "B"}},
+       {"a", "b"},
+       {"d ", "B"}},
       {"ignore case upper-cases search only",
-       "[REPLACE]\nIn1=abc\nOut1=abc\n", {"ABC"}, {"abc"}},
+       "[REPLACE]\nIn1=abc\nOut1=abc\n",
+       {"ABC"},
+       {"abc"}},
       {"blank-only In is a miss",
-       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=\"  \"\nIn2=b\n", {"b"}, {""}},
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=\"  \"\nIn2=b\n",
+       {"b"},
+       {""}},
       {"quoted blanks kept in search",
-       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=\" a \"\nOut1=' b '\n", {" a "},
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=\" a \"\nOut1=' b '\n",
+       {" a "},
        {" b "}},
   };
   for (const Case& c : cases) {

@@ -16,20 +16,20 @@ namespace {
 constexpr std::string_view kRuler = "--------------------------";  // 26
 
 int OverwriteQuestion(const std::string& output_path, RunState& state,
-                      FileContext& context) {
+                      Context& context) {
   if (!platform::OutputExists(output_path)) return ResultYes;
   if (state.RewriteAll) return ResultYes;
   std::string answer = state.Silent ? "N" : "?";
   const std::string text = "\n File \"" + output_path +
                            "\" already exists.\n Rewrite it (y-Yes, a-All, "
                            "n-No, c-Cancel)?\n ";
-  while (answer.size() != 1 || std::string_view("YANC").find(answer) ==
-                                   std::string_view::npos) {
+  while (answer.size() != 1 ||
+         std::string_view("YANC").find(answer) == std::string_view::npos) {
     answer = AskUser(context.console, context.case_map, text);
   }
   if (answer == "Y") return ResultYes;
   if (answer == "A") {
-    state.RewriteAll = 1;
+    state.RewriteAll = true;
     return ResultYes;
   }
   if (answer == "C") return ResultCancel;
@@ -37,7 +37,7 @@ int OverwriteQuestion(const std::string& output_path, RunState& state,
 }
 
 int LoadFailureQuestion(const std::string& source_path, RunState& state,
-                        FileContext& context) {
+                        Context& context) {
   if (state.RewriteAll) return ResultNo;
   const std::string text =
       " File " + source_path + "\nnot open. Continue (Y/N)?\n ";
@@ -46,7 +46,7 @@ int LoadFailureQuestion(const std::string& source_path, RunState& state,
 }
 
 int SaveFailureQuestion(const std::string& output_path, RunState& state,
-                        FileContext& context) {
+                        Context& context) {
   // Nothing to take back: a file's changes count only once it is saved.
   if (state.RewriteAll || state.Silent) return ResultYes;
   const std::string text =
@@ -65,20 +65,24 @@ void PrintReport(const std::string& output_path, const RunState& state,
   console.Write(count);
 }
 
-enum class Streamed { Saved, LoadFailed, SaveFailed, NotStarted };
+// How the rewrite of a file ended, and why it failed.
+struct Ending {
+  enum Kind { kWritten, kNotLoaded, kNotSaved } kind;
+  platform::Error error{};
+};
 
 // Rewrites the input into the save as it is read, so that a large file is
 // never held whole nor read twice into memory. Only where no overwrite
 // question can come: the load must be judged before that question.
-Streamed RewriteAsRead(const std::string& source_path,
-                       const std::string& output_path, const RunState& state,
-                       FileContext& context, std::int64_t& changes) {
+Ending RewriteAsRead(const std::string& source_path,
+                     const std::string& output_path, const RunState& state,
+                     Context& context, std::int64_t& changes) {
+  platform::Error error;
   std::unique_ptr<platform::InputFile> input =
-      platform::OpenInput(source_path);
-  if (!input) return Streamed::LoadFailed;
+      platform::OpenInput(source_path, &error);
+  if (!input) return {Ending::kNotLoaded, error};
   const std::unique_ptr<platform::AtomicSave> save =
-      platform::BeginSave(output_path);
-  if (!save) return Streamed::NotStarted;
+      platform::BeginSave(output_path, &error);
   TextRewriter rewriter(
       state, context.case_map, changes,
       [&save](std::string_view piece) { return save->Write(piece); },
@@ -86,19 +90,20 @@ Streamed RewriteAsRead(const std::string& source_path,
   LineChunks chunks(*input, context.input_buffer, kChunkSize,
                     rewriter.WholeLines());
   std::string_view lines;
-  bool written = true;
+  bool written = save != nullptr;
   while (written && chunks.Next(lines)) written = rewriter.Add(lines);
   // A load failure further on comes first, as if the file had been
   // loaded before it was written.
   while (!written && chunks.Next(lines)) {
   }
-  if (chunks.Failed()) return Streamed::LoadFailed;
+  if (chunks.Failed()) return {Ending::kNotLoaded, chunks.error()};
+  if (!save) return {Ending::kNotSaved, error};
   // Closed before the save takes the path: in place, Windows refuses to
   // replace a file that is open.
   input.reset();
   if (!written || !rewriter.Finish() || !save->Commit())
-    return Streamed::SaveFailed;
-  return Streamed::Saved;
+    return {Ending::kNotSaved, save->error()};
+  return {Ending::kWritten};
 }
 
 // The buffer of a long line is not kept for the files after it.
@@ -106,8 +111,8 @@ void TrimInputBuffer(std::string& buffer) {
   if (buffer.size() > kChunkSize) std::string().swap(buffer);
 }
 
-int Saved(const std::string& output_path, std::int64_t changes,
-          RunState& state, FileContext& context) {
+int CountWritten(const std::string& output_path, std::int64_t changes,
+                 RunState& state, Context& context) {
   state.FileChanges = changes;
   state.TotalChanges += changes;
   ++state.FileCount;
@@ -115,75 +120,79 @@ int Saved(const std::string& output_path, std::int64_t changes,
   return ResultYes;
 }
 
-int SaveFailed(const std::string& output_path, RunState& state,
-               FileContext& context) {
+int AskAfterFailedSave(const std::string& output_path,
+                       const platform::Error& error, RunState& state,
+                       Context& context) {
+  Complain(context.console, output_path, platform::ErrorText(error));
+  state.FileChanges = 0;
   const int result = SaveFailureQuestion(output_path, state, context);
-  if (result == ResultYes) ++state.FailedFiles;
+  if (result == ResultYes) ++state.Failures;
   return result;
 }
 
-int LoadFailed(const std::string& source_path, RunState& state,
-               FileContext& context) {
+int AskAfterFailedLoad(const std::string& source_path,
+                       const platform::Error& error, RunState& state,
+                       Context& context) {
+  Complain(context.console, source_path, platform::ErrorText(error));
   const int result = LoadFailureQuestion(source_path, state, context);
-  if (result == ResultYes) ++state.FailedFiles;
+  if (result == ResultYes) ++state.Failures;
   return result;
 }
 
 }  // namespace
 
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                RunState& state, FileContext& context) {
+                RunState& state, Context& context) {
   if (state.RewriteAll || !platform::OutputExists(output_path)) {
-    state.FileChanges = 0;
     std::int64_t changes = 0;
-    Streamed streamed;
+    Ending ending;
     try {
-      streamed =
-          RewriteAsRead(source_path, output_path, state, context, changes);
+      ending = RewriteAsRead(source_path, output_path, state, context, changes);
     } catch (const std::bad_alloc&) {
       throw RewriteFailure(source_path);
     }
     TrimInputBuffer(context.input_buffer);
-    switch (streamed) {
-      case Streamed::Saved:
-        return Saved(output_path, changes, state, context);
-      case Streamed::LoadFailed:
-        return LoadFailed(source_path, state, context);
-      case Streamed::SaveFailed:
-        return SaveFailed(output_path, state, context);
-      case Streamed::NotStarted:
-        break;  // the whole load tells which question comes
+    switch (ending.kind) {
+      case Ending::kWritten:
+        return CountWritten(output_path, changes, state, context);
+      case Ending::kNotLoaded:
+        return AskAfterFailedLoad(source_path, ending.error, state, context);
+      case Ending::kNotSaved:
+        break;
     }
+    return AskAfterFailedSave(output_path, ending.error, state, context);
   }
 
-  std::optional<std::string> content = platform::LoadFile(source_path);
-  if (!content || !IsText(*content))
-    return LoadFailed(source_path, state, context);
+  platform::Error error;
+  std::optional<std::string> content = platform::LoadFile(source_path, &error);
+  if (content && !IsText(*content)) error = {platform::Error::kNotText};
+  if (!content || error.kind == platform::Error::kNotText)
+    return AskAfterFailedLoad(source_path, error, state, context);
 
   const int overwrite = OverwriteQuestion(output_path, state, context);
   if (overwrite == ResultNo) return ResultYes;
   if (overwrite == ResultCancel) return ResultCancel;
 
-  state.FileChanges = 0;
   bool saved = false;
   std::int64_t changes = 0;
   try {
     // The output goes to the save as it is made, so that a large file's
     // output is never held whole.
     const std::unique_ptr<platform::AtomicSave> save =
-        platform::BeginSave(output_path);
+        platform::BeginSave(output_path, &error);
     saved = save &&
             RewriteText(*content, state, context.case_map, changes,
                         [&save](std::string_view piece) {
                           return save->Write(piece);
                         }) &&
             save->Commit();
+    if (save && !saved) error = save->error();
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
   }
 
-  if (!saved) return SaveFailed(output_path, state, context);
-  return Saved(output_path, changes, state, context);
+  if (!saved) return AskAfterFailedSave(output_path, error, state, context);
+  return CountWritten(output_path, changes, state, context);
 }
 
 }  // namespace textswap

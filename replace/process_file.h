@@ -4,36 +4,27 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/console.h"
-#include "replace/case_map.h"
 #include "replace/run_state.h"
 
 namespace textswap {
-
-// What ProcessFile needs besides the run state.
-struct FileContext {
-  common::Console& console;
-  const CaseMap& case_map;
-  // Where input is read, kept from file to file.
-  std::string input_buffer{};
-};
 
 // Memory ran out while the lines of `path` were replaced; nothing was
 // written. Not a question: the run ends.
 class RewriteFailure : public std::runtime_error {
  public:
-  explicit RewriteFailure(const std::string& path)
-      : std::runtime_error(path) {}
+  explicit RewriteFailure(const std::string& path) : std::runtime_error(path) {}
 };
 
 // Loads `source_path`, asks before replacing an existing `output_path`,
 // applies every pair of the table to every line and saves the result
-// atomically, then reports. Returns ResultYes when the run is to go on,
-// ResultNo or ResultCancel when it is to stop.
+// atomically, then reports. A file that cannot be loaded or saved gets one
+// line on standard error with the reason, then its question. Returns
+// ResultYes when the run is to go on, ResultNo or ResultCancel when it is
+// to stop.
 // Reads RewriteAll, Silent, SearchList, ReplaceList, Rules; writes
-// FileChanges, TotalChanges, FileCount, FailedFiles and (answer A)
+// FileChanges, TotalChanges, FileCount, Failures and (answer A)
 // RewriteAll. Throws RewriteFailure.
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                RunState& state, FileContext& context);
+                RunState& state, Context& context);
 
 }  // namespace textswap

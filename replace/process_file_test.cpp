@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/platform.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/expected_texts.h"
 #include "test_support/scripted_console.h"
@@ -29,7 +30,7 @@ class ProcessFileTest : public ::testing::Test {
   }
 
   int Process(ScriptedConsole& console) {
-    FileContext context{console, case_map_};
+    Context context{console, case_map_, {}, platform::NativePathStyle()};
     return ProcessFile(source_, output_, state_, context);
   }
 
@@ -99,14 +100,14 @@ TEST_F(ProcessFileTest, OverwriteAnswers) {
 TEST_F(ProcessFileTest, FlagsAnswerTheOverwriteQuestion) {
   WriteFileBytes(output_, "old");
   ScriptedConsole silent_console;
-  state_.Silent = 1;
+  state_.Silent = true;
   EXPECT_EQ(Process(silent_console), ResultYes);
   EXPECT_EQ(ReadFileBytes(output_), "old");
   EXPECT_EQ(silent_console.output(), "");
   EXPECT_EQ(state_.FileCount, 0);
 
   ScriptedConsole all_console;
-  state_.RewriteAll = 1;
+  state_.RewriteAll = true;
   EXPECT_EQ(Process(all_console), ResultYes);
   EXPECT_EQ(ReadFileBytes(output_), "dog dog\r\nno\r\n");
   EXPECT_EQ(all_console.output(), "");  // silent: no report
@@ -139,6 +140,9 @@ TEST_F(ProcessFileTest, LoadFailureQuestion) {
       {"rewrite all ends unasked", true, 1, 0, {}, ResultNo, false},
       {"NUL byte is refused", false, 0, 0, {"y"}, ResultYes, true},
   };
+  platform::Error error;
+  platform::LoadFile(dir_.Join("missing.txt"), &error);
+  const std::string not_found = platform::ErrorText(error);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(source_);
@@ -146,14 +150,20 @@ TEST_F(ProcessFileTest, LoadFailureQuestion) {
     WriteFileBytes(output_, "old");
     state_.RewriteAll = c.rewrite_all;
     state_.Silent = c.silent;
-    state_.FailedFiles = 0;
+    state_.Failures = 0;
     ScriptedConsole console(c.answers);
     EXPECT_EQ(Process(console), c.result);
     EXPECT_EQ(console.output(),
               c.asked ? test_support::LoadFailureQuestion(source_) : "");
     EXPECT_EQ(ReadFileBytes(output_), "old");
-    EXPECT_EQ(state_.FailedFiles, c.result == ResultYes ? 1 : 0);
+    EXPECT_EQ(state_.Failures, c.result == ResultYes ? 1 : 0);
     EXPECT_EQ(state_.FileCount, 0);
+    // Also where no question comes.
+    EXPECT_EQ(console.errors(), "textswapc: " + source_ + ": " +
+                                    (c.missing ? not_found
+                                               : "holds a NUL byte, not a "
+                                                 "text file") +
+                                    "\n");
   }
 }
 
@@ -179,13 +189,15 @@ TEST_F(ProcessFileTest, LateNulIsALoadFailureThatLeavesNothing) {
     SCOPED_TRACE(c.name);
     output_ = c.output;
     state_.RewriteAll = c.rewrite_all;
-    state_.FailedFiles = 0;
+    state_.Failures = 0;
     ScriptedConsole console({"y"});
     EXPECT_EQ(Process(console), c.rewrite_all ? ResultNo : ResultYes);
     EXPECT_EQ(console.output(),
               c.rewrite_all ? "" : test_support::LoadFailureQuestion(source_));
-    EXPECT_EQ(state_.FailedFiles, c.rewrite_all ? 0 : 1);
+    EXPECT_EQ(state_.Failures, c.rewrite_all ? 0 : 1);
     EXPECT_EQ(state_.FileCount, 0);
+    EXPECT_EQ(console.errors(), "textswapc: " + source_ +
+                                    ": holds a NUL byte, not a text file\n");
     EXPECT_TRUE(ReadFileBytes(source_) == content);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
@@ -215,7 +227,7 @@ TEST_F(ProcessFileTest, SaveFailureRollsBackAndAsks) {
     state_.RewriteAll = c.rewrite_all;
     state_.Silent = c.silent;
     state_.TotalChanges = 12;
-    state_.FailedFiles = 0;
+    state_.Failures = 0;
     ScriptedConsole console(c.answers);
     EXPECT_EQ(Process(console), c.result);
     EXPECT_EQ(console.output(),
@@ -223,7 +235,10 @@ TEST_F(ProcessFileTest, SaveFailureRollsBackAndAsks) {
     EXPECT_EQ(state_.TotalChanges, 12);
     EXPECT_EQ(state_.FileChanges, 0);
     EXPECT_EQ(state_.FileCount, 0);
-    EXPECT_EQ(state_.FailedFiles, c.result == ResultYes ? 1 : 0);
+    EXPECT_EQ(state_.Failures, c.result == ResultYes ? 1 : 0);
+    // -s and -y answer the question, not the reason.
+    EXPECT_EQ(console.errors(),
+              "textswapc: " + output_ + ": output directory does not exist\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.Join("missing")));
   }
 }
@@ -233,6 +248,7 @@ TEST_F(ProcessFileTest, DirectoryAtOutputPathIsNotAskedAndFailsTheSave) {
   ScriptedConsole console({"n"});
   EXPECT_EQ(Process(console), ResultNo);
   EXPECT_EQ(console.output(), test_support::SaveFailureQuestion(output_));
+  EXPECT_EQ(console.errors(), "textswapc: " + output_ + ": is a directory\n");
   EXPECT_TRUE(std::filesystem::is_directory(output_));
   EXPECT_EQ(test_support::ListDirectory(dir_.path()),
             (std::vector<std::string>{"in.txt", "out.txt"}));

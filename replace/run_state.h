@@ -1,5 +1,6 @@
 // The state of one textswapc run, owned by the driver and passed by
-// reference to the parts that read and update it.
+// reference to the parts that read and update it, and what the run takes
+// from its surroundings.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "platform/platform.h"
+#include "replace/case_map.h"
 #include "replace/engine.h"
 
 namespace textswap {
@@ -19,29 +22,37 @@ constexpr int ResultCancel = 2;
 
 struct RunState {
   std::string OptionsPath;
-  // Bytes that separate words; the options' value followed by " \n\r".
-  std::string Dividers;
-  int IgnoreCase = 0;
-  std::int32_t WordsOnly = 0;  // non-zero: whole words only
-  int RewriteAll = 0;          // -y, or the answer A
-  int Silent = 0;              // -s
-  std::int64_t FileCount = 0;  // output files written
-  std::int64_t FileChanges = 0;   // replacements in the current file
+  bool RewriteAll = false;        // -y, or the answer A
+  bool Silent = false;            // -s
+  std::int64_t FileCount = 0;     // output files written
+  std::int64_t FileChanges = 0;   // replacements in the file last written
   std::int64_t TotalChanges = 0;  // replacements in files written
   int RunResult = 0;              // 2 once the run is stopped
-  // Files that could not be loaded or saved while the run went on; they
-  // turn a complete run's exit code from 0 into 1.
-  int FailedFiles = 0;
+  // Failures the run went on past: files that could not be loaded or
+  // saved, patterns whose directory could not be listed. They turn a
+  // complete run's exit code from 0 into 1.
+  int Failures = 0;
   // The replacement table: pair i is (SearchList[i], ReplaceList[i]).
-  // Search strings are never empty and, with IgnoreCase, upper-cased.
+  // Search strings are never empty and, when case is ignored, upper-cased.
   std::vector<std::string> SearchList;
   std::vector<std::string> ReplaceList;
   // The files this run has taken as input or written: none is taken
   // (again) as input.
   std::set<platform::FileId> SeenFiles;
-  // IgnoreCase, WordsOnly and Dividers prepared for the engine; made once
-  // the options are read.
+  // The options Case, WordsOnly and Dividers as the engine takes them
+  // (ignore_case, words_only, divider); made once the options are read.
   MatchRules Rules;
+};
+
+// What the run takes from its surroundings, and what it keeps from file
+// to file.
+struct Context {
+  common::Console& console;
+  const CaseMap& case_map;
+  platform::LeadByteSet lead_bytes;
+  platform::PathStyle path_style;
+  // Where input is read.
+  std::string input_buffer{};
 };
 
 }  // namespace textswap

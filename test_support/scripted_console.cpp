@@ -17,4 +17,8 @@ std::optional<std::string> ScriptedConsole::ReadLine() {
 
 void ScriptedConsole::WaitForEnter() { ++waits_; }
 
+void ScriptedConsole::WriteError(std::string_view line) {
+  errors_.append(line).append("\n");
+}
+
 }  // namespace test_support

@@ -17,14 +17,18 @@ class ScriptedConsole : public common::Console {
   // The next scripted answer; nothing once they are used up.
   std::optional<std::string> ReadLine() override;
   void WaitForEnter() override;
+  void WriteError(std::string_view line) override;
 
   const std::string& output() const { return output_; }
+  // The lines for standard error, each followed by a line feed.
+  const std::string& errors() const { return errors_; }
   int reads() const { return reads_; }
   int waits() const { return waits_; }
 
  private:
   std::deque<std::string> answers_;
   std::string output_;
+  std::string errors_;
   int reads_ = 0;
   int waits_ = 0;
 };

@@ -66,7 +66,8 @@ TEST_F(DiskFullTest, FailedSaveLeavesTheOldOutputAndRollsBackTheCounters) {
     std::vector<std::string> args = m.switches;
     args.insert(args.end(), {"in/a.txt;in/big.txt", "full", opts});
     const Outcome o = Run(args, m.answers);
-    EXPECT_CLEAN_EXIT(o, m.exit_code);
+    EXPECT_EXIT_SAYING(o, m.exit_code,
+                       "textswapc: full/big.txt: No space left on device\n");
 
     EXPECT_EQ(Read("full/a.txt"), "dog dog\r\n");
     if (m.old_output) {
@@ -108,7 +109,8 @@ TEST_F(DiskFullTest, FailedSaveInPlaceLeavesTheInput) {
     Write("full/in.txt", input);
     const unsigned long long free_before = fs_->FreeBytes();
     const Outcome o = Run(c.args, c.answers);
-    EXPECT_CLEAN_EXIT(o, c.exit_code);
+    EXPECT_EXIT_SAYING(o, c.exit_code,
+                       "textswapc: full/in.txt: No space left on device\n");
     EXPECT_TRUE(Read("full/in.txt") == input) << "the input was damaged";
     EXPECT_EQ(Entries("full"), std::vector<std::string>{"in.txt"});
     EXPECT_EQ(fs_->FreeBytes(), free_before) << "space of a temporary file";

@@ -11,6 +11,9 @@ struct Question {
   const char* outdir;
   // The question's text, given the case's directory.
   std::string (*text)(const std::string& base);
+  // The file the line on standard error names, or null; and why.
+  const char* failed = nullptr;
+  const char* why = nullptr;
 };
 
 const Question kQuestions[] = {
@@ -27,21 +30,27 @@ const Question kQuestions[] = {
      "out",
      [](const std::string& base) {
        return LoadFailureQuestion(base + "in/a.txt");
-     }},
+     },
+     "in/a.txt",
+     "holds a NUL byte, not a text file"},
     {"save failure, missing directory",
      {{"in/a.txt", "cat\n"}},
      nullptr,
      "out/missing",
      [](const std::string& base) {
        return SaveFailureQuestion(base + "out/missing/a.txt");
-     }},
+     },
+     "out/missing/a.txt",
+     "output directory does not exist"},
     {"save failure, directory at the output path",
      {{"in/a.txt", "cat\n"}},
      "out/a.txt",
      "out",
      [](const std::string& base) {
        return SaveFailureQuestion(base + "out/a.txt");
-     }},
+     },
+     "out/a.txt",
+     "is a directory"},
 };
 
 using EndOfInputTest = ReliabilityTest;
@@ -70,7 +79,10 @@ TEST_F(EndOfInputTest, EveryQuestionStopsTheRunWithNothingHalfWritten) {
           Run({base + "in/a.txt;" + base + "in/b.txt", base + q.outdir,
                Options("[REPLACE]\nIn1=cat\nOut1=dog\n")},
               input);
-      EXPECT_CLEAN_EXIT(o, 2);
+      EXPECT_EXIT_SAYING(o, 2,
+                         q.failed ? "textswapc: " + base + q.failed + ": " +
+                                        q.why + "\n"
+                                  : std::string());
       // The question once, then the summary and the final prompt.
       EXPECT_EQ(o.out,
                 q.text(base) + Summary(0, 0) + test_support::kPressEnter);
@@ -108,10 +120,15 @@ TEST_F(EndOfInputTest, UsageScreenAndFinalWaitReturn) {
     MakeDir(closed ? "in1" : "in2");
     const std::string in = closed ? "in1/" : "in2/";
     Write(in + "a.txt", "cat\n");
-    const Outcome done = Run({in + "a.txt", in, Options("")}, input);
-    EXPECT_CLEAN_EXIT(done, 2);  // the overwrite question of a.txt itself
-    const Outcome forced = Run({"-y", in + "a.txt", in, Options("")}, input);
-    EXPECT_CLEAN_EXIT(forced, 0);
+    const std::string opts = Options("");
+    const std::string no_pairs =
+        "textswapc: " + opts +
+        ": no pairs in [REPLACE]; files are copied unchanged\n";
+    const Outcome done = Run({in + "a.txt", in, opts}, input);
+    // the overwrite question of a.txt itself
+    EXPECT_EXIT_SAYING(done, 2, no_pairs);
+    const Outcome forced = Run({"-y", in + "a.txt", in, opts}, input);
+    EXPECT_EXIT_SAYING(forced, 0, no_pairs);
     EXPECT_EQ(Read(in + "a.txt"), "cat\r\n");
   }
 }

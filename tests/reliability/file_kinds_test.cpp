@@ -99,7 +99,10 @@ TEST_F(FileKindsTest, SpecialFilesNamedWithoutWildcardsArePassedOver) {
                            "dir.txt", "dangling.txt"}) {
     SCOPED_TRACE(name);
     const Outcome o = Run({"-y", std::string("in/") + name, "out", opts_});
-    EXPECT_CLEAN_EXIT(o, 0);
+    // Passed over by the search, as on Windows.
+    EXPECT_EXIT_SAYING(o, 0,
+                       std::string("textswapc: in/") + name +
+                           ": no file matches\n");
     EXPECT_NE(o.out.find(Summary(0, 0)), std::string::npos) << o.out;
     EXPECT_TRUE(Entries("out").empty());
   }
@@ -114,7 +117,16 @@ TEST_F(FileKindsTest, SpecialFilesAtTheOutputPathAreNotWrittenThrough) {
       Write(std::string("in/") + name, "cat\n");
   }
   const Outcome o = Run({"-y", "in/*.txt", "out", opts_});
-  EXPECT_CLEAN_EXIT(o, 1);
+  // In name order, each with why it was not written through.
+  std::string errors =
+      "textswapc: out/dangling.txt: is a symlink that leads to no file\n";
+  if (has_device_) errors += "textswapc: out/dev.txt: not a regular file\n";
+  errors +=
+      "textswapc: out/dir.txt: is a directory\n"
+      "textswapc: out/fifo.txt: not a regular file\n"
+      "textswapc: out/null.txt: not a regular file\n"
+      "textswapc: out/sock.txt: not a regular file\n";
+  EXPECT_EXIT_SAYING(o, 1, errors);
   EXPECT_NE(o.out.find(Summary(0, 0)), std::string::npos) << o.out;
   EXPECT_TRUE(IsFifo(Path("out/fifo.txt")));
   EXPECT_TRUE(S_ISSOCK(ModeOf(Path("out/sock.txt"))));

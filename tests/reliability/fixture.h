@@ -59,14 +59,17 @@ class ReliabilityTest : public ::testing::Test {
   test_support::TempDir dir_;
 };
 
-// A run that ended by itself, with nothing on standard error (a sanitizer
-// report would land there).
-#define EXPECT_CLEAN_EXIT(outcome, code)                     \
+// A run that ended by itself, with exactly `errors` on standard error
+// (a sanitizer report would land there too).
+#define EXPECT_EXIT_SAYING(outcome, code, errors)            \
   do {                                                       \
     EXPECT_FALSE((outcome).timed_out) << "hung";             \
     EXPECT_EQ((outcome).signal, 0);                          \
     EXPECT_EQ((outcome).exit_code, (code)) << (outcome).out; \
-    EXPECT_EQ((outcome).err, "");                            \
+    EXPECT_EQ((outcome).err, (errors));                      \
   } while (0)
+
+// A run that ended by itself, with nothing on standard error.
+#define EXPECT_CLEAN_EXIT(outcome, code) EXPECT_EXIT_SAYING(outcome, code, "")
 
 }  // namespace reliability

@@ -74,6 +74,7 @@ TEST_F(HostileInputTest, HostileOptionFilesAreReadByTheRules) {
     std::string options;
     std::string input;
     std::string output;
+    bool no_pairs = false;  // the table comes out empty
   };
   const Case cases[] = {
       {"1 MB value, cut to 2047 bytes",
@@ -89,15 +90,15 @@ TEST_F(HostileInputTest, HostileOptionFilesAreReadByTheRules) {
       {"binary bytes, then a table",
        binary + "\n[REPLACE]\nIn1=cat\nOut1=d\x01\x80\xff\n", "cat\n",
        "d\x01\x80\xff\r\n"},
-      {"binary bytes only", binary, "cat\n", "cat\r\n"},
+      {"binary bytes only", binary, "cat\n", "cat\r\n", true},
       {"a NUL ends the value",
        std::string("[REPLACE]\nIn1=ca\0t\nOut1=X\n", 25), "cat\n", "Xt\r\n"},
-      {"no line end at all", "[REPLACE]", "cat\n", "cat\r\n"},
-      {"1 MB without a line end", "[REPLACE]" + megabyte, "cat\n", "cat\r\n"},
+      {"no line end at all", "[REPLACE]", "cat\n", "cat\r\n", true},
+      {"1 MB without a line end", "[REPLACE]" + megabyte, "cat\n", "cat\r\n", true},
       {"last line without a line end", "[REPLACE]\nIn1=cat\nOut1=dog", "cat\n",
        "dog\r\n"},
       {"CR alone ends no line", "[REPLACE]\rIn1=cat\rOut1=dog\r", "cat\n",
-       "cat\r\n"},
+       "cat\r\n", true},
       {"CR LF line ends", "[REPLACE]\r\nIn1=cat\r\nOut1=dog\r\n", "cat\n",
        "dog\r\n"},
       {"search longer than every line",
@@ -113,8 +114,13 @@ TEST_F(HostileInputTest, HostileOptionFilesAreReadByTheRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write("in/a.txt", c.input);
-    const Outcome o = Run({"-y", "-s", "in/a.txt", "out", Options(c.options)});
-    EXPECT_CLEAN_EXIT(o, 0);
+    const std::string opts = Options(c.options);
+    const Outcome o = Run({"-y", "-s", "in/a.txt", "out", opts});
+    EXPECT_EXIT_SAYING(
+        o, 0,
+        c.no_pairs ? "textswapc: " + opts +
+                         ": no pairs in [REPLACE]; files are copied unchanged\n"
+                   : std::string());
     EXPECT_TRUE(Read("out/a.txt") == c.output)
         << Read("out/a.txt").substr(0, 200);
   }
