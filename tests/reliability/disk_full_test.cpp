@@ -139,7 +139,9 @@ TEST_F(DiskFullTest, FileSizeLimitFailsTheSaveAndTheRunGoesOn) {
     launch.working_dir = dir_.path();
     launch.file_size_limit = 256 * 1024;
     const Outcome o = reliability::Run(launch);
-    EXPECT_CLEAN_EXIT(o, 1);
+    EXPECT_EXIT_SAYING(o, 1,
+                       "textswapc: " + c.output_dir +
+                           "/big.txt: File too large\n");
     EXPECT_TRUE(Read("in/big.txt") == big) << "the input was damaged";
     EXPECT_EQ(Read(c.output_dir + "/z.txt"), "dog\r\n");
     EXPECT_EQ(Entries(c.output_dir).size(), c.output_dir == "in" ? 2u : 1u)

@@ -231,7 +231,10 @@ TEST_F(FileKindsTest, SharedDirectoryLinksOfOthersAreNotFollowed) {
 
     // The link counts as an existing output: Y there, Y to go on.
     const Outcome o = Run({"in/f.txt", "shared", opts_}, "y\ny\n");
-    EXPECT_CLEAN_EXIT(o, c.followed ? 0 : 1);
+    EXPECT_EXIT_SAYING(o, c.followed ? 0 : 1,
+                       c.followed ? ""
+                                  : "textswapc: shared/f.txt: is another "
+                                    "user's symlink in a shared directory\n");
     EXPECT_EQ(Read("secret.txt"), c.followed ? "dog\r\n" : "the old secret\n");
     EXPECT_EQ(
         o.out.find(SaveFailureQuestion("shared/f.txt")) != std::string::npos,
