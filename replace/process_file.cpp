@@ -106,6 +106,17 @@ Ending RewriteAsRead(const std::string& source_path,
   return {Ending::kWritten};
 }
 
+// The whole content of a file that can be taken as text.
+std::optional<std::string> LoadText(const std::string& path,
+                                    platform::Error& error) {
+  std::optional<std::string> content = platform::LoadFile(path, &error);
+  if (content && !IsText(*content)) {
+    error = {platform::Error::kNotText};
+    content.reset();
+  }
+  return content;
+}
+
 // The buffer of a long line is not kept for the files after it.
 void TrimInputBuffer(std::string& buffer) {
   if (buffer.size() > kChunkSize) std::string().swap(buffer);
@@ -163,15 +174,24 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
     return AskAfterFailedSave(output_path, ending.error, state, context);
   }
 
+  // Taken before the load: a change during the load shows too.
+  const std::optional<platform::FileStamp> read =
+      platform::StampFile(source_path);
   platform::Error error;
-  std::optional<std::string> content = platform::LoadFile(source_path, &error);
-  if (content && !IsText(*content)) error = {platform::Error::kNotText};
-  if (!content || error.kind == platform::Error::kNotText)
-    return AskAfterFailedLoad(source_path, error, state, context);
+  std::optional<std::string> content = LoadText(source_path, error);
+  if (!content) return AskAfterFailedLoad(source_path, error, state, context);
 
   const int overwrite = OverwriteQuestion(output_path, state, context);
   if (overwrite == ResultNo) return ResultYes;
   if (overwrite == ResultCancel) return ResultCancel;
+  // The answer was about replacing the file, not about the text read
+  // before the question: an edit saved while it waited is what gets
+  // rewritten.
+  if (platform::StampFile(source_path) != read) {
+    content = LoadText(source_path, error);
+    if (!content)
+      return AskAfterFailedLoad(source_path, error, state, context);
+  }
 
   bool saved = false;
   std::int64_t changes = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -120,6 +121,50 @@ TEST_F(ProcessFileTest, InPlaceAsksThenReplacesTheInput) {
   EXPECT_EQ(Process(console), ResultYes);
   EXPECT_EQ(ReadFileBytes(source_), "dog dog\r\nno\r\n");
   EXPECT_EQ(console.reads(), 1);
+}
+
+TEST_F(ProcessFileTest, AnEditSavedWhileTheQuestionWaitsIsWhatGetsRewritten) {
+  struct Case {
+    const char* name;
+    std::string edit;  // what the file holds once the answer comes
+    std::vector<std::string> answers;
+    int result;
+    std::string after;
+    int changes;
+  };
+  const Case cases[] = {
+      {"same size", "cat cow\nno\n", {"y"}, ResultYes, "dog cow\r\nno\r\n",
+       1},
+      {"longer", "cat cat cat\n", {"y"}, ResultYes, "dog dog dog\r\n", 3},
+      {"no longer text: the load-failure question", std::string("cat\0\n", 5),
+       {"y", "n"}, ResultNo, std::string("cat\0\n", 5), 0},
+  };
+  output_ = source_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(source_, "cat cat\nno\n");
+    // Where timestamps are coarse, an edit a moment later could carry the
+    // same time; one made an hour later does not.
+    std::filesystem::last_write_time(
+        source_, std::filesystem::last_write_time(source_) - std::chrono::hours(1));
+    state_ = RunState{};
+    state_.SearchList = {"cat"};
+    state_.ReplaceList = {"dog"};
+    ScriptedConsole console(c.answers);
+    console.OnRead([&](int read) {
+      if (read == 1) WriteFileBytes(source_, c.edit);
+    });
+    EXPECT_EQ(Process(console), c.result);
+    EXPECT_EQ(ReadFileBytes(source_), c.after);
+    EXPECT_EQ(console.output(),
+              OverwriteText() +
+                  (c.result == ResultYes
+                       ? Report(c.changes)
+                       : test_support::LoadFailureQuestion(source_)));
+    EXPECT_EQ(state_.TotalChanges, c.changes);
+    EXPECT_EQ(console.errors().find("NUL") != std::string::npos,
+              c.result != ResultYes);
+  }
 }
 
 TEST_F(ProcessFileTest, LoadFailureQuestion) {

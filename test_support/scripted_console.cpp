@@ -9,6 +9,7 @@ void ScriptedConsole::Write(std::string_view text) { output_.append(text); }
 
 std::optional<std::string> ScriptedConsole::ReadLine() {
   ++reads_;
+  if (on_read_) on_read_(reads_);
   if (answers_.empty()) return std::nullopt;
   std::string answer = std::move(answers_.front());
   answers_.pop_front();

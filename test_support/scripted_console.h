@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class ScriptedConsole : public common::Console {
   void WaitForEnter() override;
   void WriteError(std::string_view line) override;
 
+  // Runs before each answer is read, as a user may act while a question
+  // waits; it gets the number of the read, from 1.
+  void OnRead(std::function<void(int)> hook) { on_read_ = std::move(hook); }
+
   const std::string& output() const { return output_; }
   // The lines for standard error, each followed by a line feed.
   const std::string& errors() const { return errors_; }
@@ -29,6 +34,7 @@ class ScriptedConsole : public common::Console {
   std::deque<std::string> answers_;
   std::string output_;
   std::string errors_;
+  std::function<void(int)> on_read_;
   int reads_ = 0;
   int waits_ = 0;
 };
