@@ -114,21 +114,6 @@ std::string SystemErrorText(std::uint32_t code) {
 
 PathStyle NativePathStyle() { return PathStyle{false}; }
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-  std::vector<std::string> args;
-  args.push_back(ProgramPath());
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return args;
-}
-
-std::string ProgramPath() {
-  std::string buf(PATH_MAX, '\0');
-  const ssize_t len = ::readlink("/proc/self/exe", &buf[0], buf.size() - 1);
-  if (len <= 0) return std::string();
-  buf.resize(static_cast<size_t>(len));
-  return buf;
-}
-
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
   const auto [dir, name_pattern] = SplitDir(pattern);
@@ -511,8 +496,6 @@ void UpperCaseInPlace(char* data, std::size_t size) {
     if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 'a' - 'A';
   }
 }
-
-LeadByteSet ReadLeadBytes() { return LeadByteSet{}; }
 
 void PrepareHeapForFiles() {
   // glibc would give a freed 100 KB buffer back at once (the heap's top is

@@ -8,6 +8,7 @@
 
 #include "common/characters.h"
 #include "common/command_line.h"
+#include "platform/growing_call_win32.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
 
@@ -27,23 +28,6 @@ constexpr DWORD kUnsavableAttributes =
 constexpr DWORD kMaxLoadSize = 0x7FFFFFFF;
 
 constexpr DWORD kProfileBufferSize = 2048;
-
-// Calls `fill(buffer, size)`, a function that returns the length written
-// or, when the buffer is too small, at least `size`; grows until it fits.
-template <typename Fill>
-std::string GrowingCall(DWORD start_size, Fill fill) {
-  std::string buf(start_size, '\0');
-  for (;;) {
-    const DWORD size = static_cast<DWORD>(buf.size());
-    const DWORD len = fill(&buf[0], size);
-    if (len < size) {
-      buf.resize(len);
-      return buf;
-    }
-    if (size >= 0x100000) return std::string();
-    buf.resize(size * 2);
-  }
-}
 
 // The directory part of `path`, ending in its separator (or "C:"); empty
 // when it has none.
@@ -248,23 +232,6 @@ std::string SystemErrorText(std::uint32_t code) {
 
 PathStyle NativePathStyle() { return PathStyle{true}; }
 
-std::vector<std::string> CommandLineArguments(int, char**) {
-  std::vector<std::string> args;
-  args.push_back(ProgramPath());
-  std::vector<std::string> rest =
-      common::SplitCommandLine(::GetCommandLineA(), ReadLeadBytes());
-  args.insert(args.end(), std::make_move_iterator(rest.begin()),
-              std::make_move_iterator(rest.end()));
-  return args;
-}
-
-std::string ProgramPath() {
-  // GetModuleFileNameA returns the buffer size when it had to cut the path.
-  return GrowingCall(MAX_PATH, [](char* buf, DWORD size) {
-    return ::GetModuleFileNameA(nullptr, buf, size);
-  });
-}
-
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
@@ -419,20 +386,6 @@ void UpperCaseInPlace(char* data, std::size_t size) {
     data += chunk;
     size -= chunk;
   }
-}
-
-LeadByteSet ReadLeadBytes() {
-  LeadByteSet lead{};
-  if (::GetSystemMetrics(SM_DBCSENABLED) == 0) return lead;
-  CPINFO info;
-  if (!::GetCPInfo(CP_ACP, &info)) return lead;
-  for (int i = 0; i + 1 < MAX_LEADBYTES; i += 2) {
-    const int first = info.LeadByte[i];
-    const int last = info.LeadByte[i + 1];
-    if (first == 0 && last == 0) break;
-    for (int b = first; b <= last; ++b) lead[b] = true;
-  }
-  return lead;
 }
 
 // A file size limit is a POSIX matter.

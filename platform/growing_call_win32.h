@@ -1,0 +1,28 @@
+// A Win32 call that fills a caller's buffer, retried with a larger one
+// until the result fits.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+// Calls `fill(buffer, size)`, a function that returns the length written
+// or, when the buffer is too small, at least `size`; grows until it fits.
+template <typename Fill>
+std::string GrowingCall(DWORD start_size, Fill fill) {
+  std::string buf(start_size, '\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buf.size());
+    const DWORD len = fill(&buf[0], size);
+    if (len < size) {
+      buf.resize(len);
+      return buf;
+    }
+    if (size >= 0x100000) return std::string();
+    buf.resize(size * 2);
+  }
+}
+
+}  // namespace platform
