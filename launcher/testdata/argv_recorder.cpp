@@ -9,11 +9,6 @@
 #include <string>
 #include <thread>
 
-#ifdef _WIN32
-// The C runtime must not expand wildcards: arguments are compared as given.
-int _dowildcard = 0;
-#endif
-
 namespace {
 
 bool Exists(const std::string& path) {

@@ -135,10 +135,11 @@ TEST_F(DiskFullTest, FileSizeLimitFailsTheSaveAndTheRunGoesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Launch launch;
+    launch.program = TEXTSWAPC_PATH;
     launch.args = {"-y", "in/big.txt;in/z.txt", c.output_dir, opts};
     launch.working_dir = dir_.path();
     launch.file_size_limit = 256 * 1024;
-    const Outcome o = reliability::Run(launch);
+    const Outcome o = test_support::Run(launch);
     EXPECT_EXIT_SAYING(o, 1,
                        "textswapc: " + c.output_dir +
                            "/big.txt: File too large\n");

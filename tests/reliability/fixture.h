@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "test_support/child_process.h"
 #include "test_support/expected_texts.h"
 #include "test_support/temp_dir.h"
-#include "tests/reliability/child_process.h"
 
 namespace reliability {
 
+using test_support::Child;
+using test_support::Launch;
 using test_support::LoadFailureQuestion;
+using test_support::Outcome;
 using test_support::OverwriteQuestion;
 using test_support::Report;
 using test_support::SaveFailureQuestion;
@@ -50,10 +53,11 @@ class ReliabilityTest : public ::testing::Test {
   Outcome Run(std::vector<std::string> args,
               std::optional<std::string> input = std::string()) {
     Launch launch;
+    launch.program = TEXTSWAPC_PATH;
     launch.args = std::move(args);
     launch.input = std::move(input);
     launch.working_dir = dir_.path();
-    return reliability::Run(launch);
+    return test_support::Run(launch);
   }
 
   test_support::TempDir dir_;

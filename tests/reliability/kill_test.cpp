@@ -43,6 +43,7 @@ class KillTest : public ReliabilityTest {
 
   Launch InPlace() const {
     Launch l;
+    l.program = TEXTSWAPC_PATH;
     l.args = {"-y", "-s", "work/big.txt", "work", opts_};
     l.working_dir = dir_.path();
     return l;

@@ -19,9 +19,6 @@ struct Outcome {
 Outcome RunRaw(const std::string& application, const std::string& command_line,
                const std::string& input = "", const std::string& cwd = "");
 
-// Full path of a program built next to the running test program.
-std::string SiblingProgram(const std::string& name);
-
 // Whether `path` names an existing file.
 bool FileExists(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "test_support/child_process.h"
 #include "test_support/save_file.h"
 #include "test_support/temp_dir.h"
 #include "tests/win32/child_process.h"
@@ -18,6 +19,7 @@ namespace win32_test {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::BuiltProgram;
 using test_support::ListDirectory;
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
@@ -25,7 +27,7 @@ using Names = std::vector<std::string>;
 
 // The arguments that show_args.exe reports for a raw command line.
 Names ShownArguments(const std::string& command_line) {
-  const Outcome run = RunRaw(SiblingProgram("show_args.exe"), command_line);
+  const Outcome run = RunRaw(BuiltProgram("show_args"), command_line);
   EXPECT_EQ(run.exit_code, 0) << command_line;
   Names args;
   size_t start = 0;
@@ -38,7 +40,7 @@ Names ShownArguments(const std::string& command_line) {
 // The arguments that should follow argv[0].
 void ExpectArguments(const std::string& command_line, Names rest) {
   SCOPED_TRACE(command_line);
-  rest.insert(rest.begin(), SiblingProgram("show_args.exe"));
+  rest.insert(rest.begin(), BuiltProgram("show_args"));
   EXPECT_EQ(ShownArguments(command_line), rest);
 }
 
@@ -223,7 +225,7 @@ TEST_F(Win32Files, SaveTriesAnotherTemporaryNameWhenOneIsTaken) {
 class Textswapc : public Win32Files {
  protected:
   void SetUp() override {
-    program_ = SiblingProgram("textswapc.exe");
+    program_ = BuiltProgram("textswapc");
     if (!FileExists(program_)) GTEST_SKIP() << program_ << " not built";
     fs::create_directory(dir_.Join("in"));
     fs::create_directory(dir_.Join("out"));

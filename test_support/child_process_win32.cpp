@@ -1,0 +1,197 @@
+#include <windows.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/platform.h"
+#include "test_support/child_process.h"
+
+namespace test_support {
+namespace {
+
+// A temporary file, removed once its last handle is closed; inheritable so
+// that a child can use it as a standard handle.
+HANDLE InheritableTempFile() {
+  char dir[MAX_PATH];
+  char name[MAX_PATH];
+  if (GetTempPathA(MAX_PATH, dir) == 0 ||
+      GetTempFileNameA(dir, "tst", 0, name) == 0)
+    throw std::runtime_error("no temporary file");
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  const HANDLE file = CreateFileA(
+      name, GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    throw std::runtime_error("no temporary file");
+  return file;
+}
+
+HANDLE InheritableFile(const char* path, DWORD access, DWORD creation) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  const HANDLE file =
+      CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                  creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    throw std::runtime_error(std::string("cannot open ") + path);
+  return file;
+}
+
+std::string ReadAll(HANDLE file) {
+  std::string text;
+  if (file == nullptr) return text;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(file, buf, sizeof buf, &n, nullptr) && n > 0)
+    text.append(buf, n);
+  return text;
+}
+
+// One argument as the C runtime (and common's splitter) reads it back: a
+// backslash before a quote makes the quote literal, so the quoted section
+// (needed for blanks) ends right after the last blank or tab, never after
+// a backslash.
+std::string Quoted(const std::string& arg) {
+  auto escaped = [](const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+      if (c == '"') out.push_back('\\');
+      out.push_back(c);
+    }
+    return out;
+  };
+  if (arg.empty()) return "\"\"";
+  const std::size_t last_blank = arg.find_last_of(" \t");
+  if (last_blank == std::string::npos) return escaped(arg);
+  return "\"" + escaped(arg.substr(0, last_blank + 1)) + "\"" +
+         escaped(arg.substr(last_blank + 1));
+}
+
+}  // namespace
+
+struct Child::Process {
+  HANDLE process = nullptr;
+  HANDLE out = nullptr;
+  HANDLE err = nullptr;
+  int timeout_seconds = 0;
+
+  Outcome Collect(bool timed_out) const {
+    Outcome o;
+    o.timed_out = timed_out;
+    DWORD code = 0;
+    if (process != nullptr && !timed_out && GetExitCodeProcess(process, &code))
+      o.exit_code = static_cast<int>(code);
+    o.out = ReadAll(out);
+    o.err = ReadAll(err);
+    return o;
+  }
+};
+
+Child::Child(const Launch& launch) : process_(std::make_unique<Process>()) {
+  Process& p = *process_;
+  p.timeout_seconds = launch.timeout_seconds;
+  HANDLE in;
+  if (launch.input) {
+    in = InheritableTempFile();
+    DWORD n = 0;
+    const std::string& text = *launch.input;
+    if (!text.empty() &&
+        !WriteFile(in, text.data(), static_cast<DWORD>(text.size()), &n,
+                   nullptr))
+      throw std::runtime_error("writing the scripted input failed");
+    SetFilePointer(in, 0, nullptr, FILE_BEGIN);
+  } else {
+    in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+  }
+  HANDLE out;
+  if (!launch.output_file.empty()) {
+    out = InheritableFile(launch.output_file.c_str(), GENERIC_WRITE,
+                          CREATE_ALWAYS);
+  } else {
+    out = p.out = InheritableTempFile();
+    if (!launch.merge_output) p.err = InheritableTempFile();
+  }
+
+  std::string command_line;
+  if (launch.raw_command_line) {
+    command_line = *launch.raw_command_line;
+  } else {
+    command_line = "\"" + launch.program + "\"";
+    for (const std::string& arg : launch.args)
+      command_line += " " + Quoted(arg);
+  }
+  command_line.push_back('\0');
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = p.err != nullptr ? p.err : out;
+  PROCESS_INFORMATION pi;
+  const std::string& cwd = launch.working_dir;
+  if (CreateProcessA(launch.program.c_str(), &command_line[0], nullptr, nullptr,
+                     TRUE, 0, nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si,
+                     &pi)) {
+    CloseHandle(pi.hThread);
+    p.process = pi.hProcess;
+  }
+  CloseHandle(in);
+  if (out != p.out) CloseHandle(out);
+}
+
+Child::~Child() {
+  Process& p = *process_;
+  if (p.process != nullptr) {
+    if (WaitForSingleObject(p.process, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(p.process, 99);
+      WaitForSingleObject(p.process, INFINITE);
+    }
+    CloseHandle(p.process);
+  }
+  if (p.out != nullptr) CloseHandle(p.out);
+  if (p.err != nullptr) CloseHandle(p.err);
+}
+
+bool Child::Running() {
+  return process_->process != nullptr &&
+         WaitForSingleObject(process_->process, 0) == WAIT_TIMEOUT;
+}
+
+void Child::Signal(int) {
+  if (Running()) {
+    TerminateProcess(process_->process, 99);
+    WaitForSingleObject(process_->process, INFINITE);
+  }
+}
+
+Outcome Child::Kill() {
+  const bool running = Running();
+  if (running) {
+    TerminateProcess(process_->process, 99);
+    WaitForSingleObject(process_->process, INFINITE);
+  }
+  Outcome o = process_->Collect(false);
+  if (running) o.exit_code = -1;
+  return o;
+}
+
+Outcome Child::Wait() {
+  Process& p = *process_;
+  if (p.process == nullptr) return p.Collect(false);
+  const DWORD ms = static_cast<DWORD>(p.timeout_seconds) * 1000;
+  if (WaitForSingleObject(p.process, ms) == WAIT_OBJECT_0)
+    return p.Collect(false);
+  Kill();
+  return p.Collect(true);
+}
+
+Outcome Run(const Launch& launch) { return Child(launch).Wait(); }
+
+std::string BuiltProgram(const std::string& name) {
+  const std::string self = platform::ProgramPath();
+  return self.substr(0, self.find_last_of("/\\") + 1) + name + ".exe";
+}
+
+}  // namespace test_support
