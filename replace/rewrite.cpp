@@ -91,18 +91,104 @@ class Pieces {
   size_t piece_size_;
 };
 
-// One pair's pass over a text that arrives in pieces.
-struct Pass {
+// One pair's pass over a text that arrives in pieces. Given a piece, it
+// makes its output in steps, each handed on before the next is made.
+class Pass {
+ public:
   Pass(const std::string& search, const FoldTable* fold,
        const std::string& replacement)
-      : pattern(search, fold), replacement(replacement) {}
-  Pattern pattern;
-  std::string_view replacement;
+      : pattern_(search, fold), replacement_(replacement) {}
+
+  // Done with the piece it was given.
+  bool Idle() const { return phase_ == Phase::kIdle; }
+
+  // Gives the idle pass the next piece of its text; `final`: the text ends
+  // after it. The piece must stay as it is until the pass is idle again.
+  void Take(std::string_view piece, bool final) {
+    if (!final && carry_.size() + piece.size() <= kShortPiece + needle()) {
+      carry_.append(piece);
+      return;
+    }
+    // What waits is decided once the needle's length and one more byte
+    // follow it; only that much of the piece goes through a copy.
+    waiting_ = carry_.size();
+    carry_.append(piece.data(), std::min(piece.size(), needle() + 1));
+    piece_ = piece;
+    final_ = final;
+    phase_ = Phase::kCarry;
+    begin_ = 1;
+  }
+
+  // What one step made.
+  struct Made {
+    bool in_out;  // appended to `out`; else it is `same`, left as it was
+    std::string_view same;
+    bool final;  // the end of the text
+  };
+
+  // The next step over the piece: its new text, until `out` holds `limit`
+  // bytes. Adds the replacements to `changes`.
+  Made Step(const MatchRules& rules, size_t limit, std::string& out,
+            std::int64_t& changes) {
+    const std::string_view text = Text();
+    const bool final = final_ && (phase_ == Phase::kPiece || PieceInCarry());
+    const PieceProgress step = ReplaceInPiece(text, begin_, final, pattern_,
+                                              replacement_, rules, limit, out);
+    changes += step.count;
+    Made made{step.count != 0, text.substr(begin_, step.decided - begin_),
+              final && !step.full};
+    // The carry changes below: what came of it is handed on as a copy.
+    if (!made.in_out && phase_ == Phase::kCarry) {
+      out.append(made.same);
+      made.in_out = true;
+    }
+    begin_ = step.decided;
+    if (!step.full) EndRun();
+    return made;
+  }
+
+  // Room enough for what the rest of the piece can become.
+  size_t Bound() const {
+    return PassBound(Text().size() - begin_, needle(), replacement_.size());
+  }
+
+ private:
+  enum class Phase { kIdle, kCarry, kPiece };
+
+  size_t needle() const { return pattern_.size(); }
+  bool PieceInCarry() const { return piece_.size() <= needle() + 1; }
+  std::string_view Text() const {
+    return phase_ == Phase::kCarry ? std::string_view(carry_) : piece_;
+  }
+
+  // The run over the carry, or over the piece, has judged what it can.
+  void EndRun() {
+    const size_t decided = begin_;
+    if (phase_ == Phase::kCarry && !PieceInCarry()) {
+      phase_ = Phase::kPiece;
+      begin_ = decided - waiting_;  // at least 1: the byte before is there
+      return;
+    }
+    if (phase_ == Phase::kCarry)
+      carry_.erase(0, decided - 1);
+    else
+      carry_.assign(piece_.data() + decided - 1, piece_.size() - decided + 1);
+    phase_ = Phase::kIdle;
+  }
+
+  Pattern pattern_;
+  std::string_view replacement_;
   // The byte before what the pass could not judge yet, then that rest,
   // which waits for what follows. The text starts as if after a line end,
   // which judges its first byte as the start of a line would.
-  std::string carry = std::string(1, '\n');
-  std::string out;  // what it made, until it is handed on
+  std::string carry_ = std::string(1, '\n');
+  // The piece it was given, and how far the pass is with it: over the
+  // carry, with the piece's head appended, then over the rest of the piece.
+  std::string_view piece_;
+  bool final_ = false;
+  size_t waiting_ = 0;  // what the carry held before the head
+  Phase phase_ = Phase::kIdle;
+  size_t begin_ = 0;  // where the next step begins in the carry or piece
 };
 
 }  // namespace
@@ -121,13 +207,12 @@ struct TextRewriter::Impl {
     passes.reserve(state.SearchList.size());
     for (size_t j = 0; j < state.SearchList.size(); ++j)
       passes.emplace_back(state.SearchList[j], fold, state.ReplaceList[j]);
+    pass_out.resize(passes.size());
   }
 
   bool AddLineByLine(std::string_view chunk);
   bool AddBlocks(std::string_view chunk);
-  bool Give(size_t j, std::string_view piece, bool final);
-  bool ReplaceAndHandOn(size_t j, std::string_view text, size_t begin,
-                        bool final, size_t& decided);
+  bool ThroughPasses(std::string_view block, bool final);
   bool Emit(std::string_view text);
 
   const RunState& state;
@@ -136,6 +221,7 @@ struct TextRewriter::Impl {
   Pieces pieces;
   const bool by_blocks;
   std::vector<Pass> passes;
+  std::vector<std::string> pass_out;  // what each pass but the last made
   EngineScratch scratch;
   std::string current, next;  // line by line
   std::string with_crlf;      // by blocks
@@ -190,82 +276,46 @@ bool TextRewriter::Impl::AddBlocks(std::string_view chunk) {
       AppendWithCrLf(text, with_crlf);
       text = with_crlf;
     }
-    if (!Give(0, text, false)) return false;
+    if (!ThroughPasses(text, false)) return false;
     pos = cut;
   }
   return true;
 }
 
-// Gives pass j the next piece of its text (the output, past the last
-// pass); `final`: the text ends after it. What the pass makes of it goes
-// on to the next pass before the pass goes on.
-bool TextRewriter::Impl::Give(size_t j, std::string_view piece, bool final) {
-  // The passes after j learn in turn that the text has ended: a loop, not
-  // a call per pass, since a table may have any number of pairs.
-  for (;; ++j, piece = {}) {
-    if (j == passes.size()) return Emit(piece);
-    Pass& pass = passes[j];
-    std::string& carry = pass.carry;
-    if (!final &&
-        carry.size() + piece.size() <= kShortPiece + pass.pattern.size()) {
-      carry.append(piece);
-      return true;
-    }
-    // What waits is decided once the needle's length and one more byte
-    // follow it; only that much of the piece goes through a copy.
-    const size_t waiting = carry.size();
-    const size_t take = std::min(piece.size(), pass.pattern.size() + 1);
-    carry.append(piece.data(), take);
-    const bool whole = take == piece.size();
-    size_t decided;
-    if (!ReplaceAndHandOn(j, carry, 1, final && whole, decided)) return false;
-    if (whole) {
-      carry.erase(0, decided - 1);
-    } else {
-      // At least 1: piece[begin - 1] is the byte before.
-      const size_t begin = decided - waiting;
-      if (!ReplaceAndHandOn(j, piece, begin, final, decided)) return false;
-      carry.assign(piece.data() + decided - 1, piece.size() - decided + 1);
-    }
-    if (!final) return true;
-  }
-}
-
-// Pass j over text[begin, ...), text[begin - 1] being the byte before,
-// as far as it can judge: to `decided`. Hands on what it makes in pieces;
-// the last pass writes straight into the output.
-bool TextRewriter::Impl::ReplaceAndHandOn(size_t j, std::string_view text,
-                                          size_t begin, bool final,
-                                          size_t& decided) {
-  Pass& pass = passes[j];
-  const bool last = j + 1 == passes.size();
-  std::string& out = last ? pieces.out : pass.out;
-  const size_t limit = last ? pieces.PieceSize() : kPassPieceSize;
+// Sends a block through every pass (`final`: the text ends after it).
+// Each pass hands on what it makes in pieces, and goes on once the next
+// pass is done with them, so every pass holds a piece at most; a loop over
+// the passes, not a call per pass, since a table may have any number of
+// pairs.
+bool TextRewriter::Impl::ThroughPasses(std::string_view block, bool final) {
+  if (passes.empty()) return Emit(block);
+  passes[0].Take(block, final);
+  // Every pass after j is idle.
+  size_t j = 0;
   for (;;) {
-    if (last)
-      MakeRoom(out, std::min(PassBound(text.size() - begin, pass.pattern.size(),
-                                       pass.replacement.size()),
-                             limit + kBlockSize));
-    const PieceProgress step =
-        ReplaceInPiece(text, begin, final, pass.pattern, pass.replacement,
-                       state.Rules, limit, out);
-    changes += step.count;
-    bool taken;
-    if (step.count == 0) {
-      // The pass left the text as it was.
-      taken = Give(j + 1, text.substr(begin, step.decided - begin), false);
-    } else if (last) {
-      taken = !pieces.Full() || pieces.Hand();
-    } else {
-      taken = Give(j + 1, out, false);
-      out.clear();
+    Pass& pass = passes[j];
+    if (pass.Idle()) {
+      if (j == 0) return true;
+      --j;
+      continue;
     }
-    if (!taken) return false;
-    begin = step.decided;
-    if (!step.full) break;
+    if (j + 1 == passes.size()) {
+      // The last pass writes straight into the output.
+      std::string& out = pieces.out;
+      MakeRoom(out, std::min(pass.Bound(), pieces.PieceSize() + kBlockSize));
+      const Pass::Made made =
+          pass.Step(state.Rules, pieces.PieceSize(), out, changes);
+      if (!(made.in_out ? !pieces.Full() || pieces.Hand() : Emit(made.same)))
+        return false;
+      continue;
+    }
+    pass_out[j].clear();
+    const Pass::Made made =
+        pass.Step(state.Rules, kPassPieceSize, pass_out[j], changes);
+    passes[j + 1].Take(made.in_out ? std::string_view(pass_out[j]) : made.same,
+                       made.final);
+    if (!passes[j + 1].Idle()) ++j;
   }
-  decided = begin;
-  return true;
 }
 
 // Appends `text` to the output, which is handed on once a piece is full.
@@ -291,7 +341,7 @@ bool TextRewriter::Add(std::string_view chunk) {
 
 bool TextRewriter::Finish() {
   if (impl_->by_blocks) {
-    if (!impl_->Give(0, {}, true)) return false;
+    if (!impl_->ThroughPasses({}, true)) return false;
     // A last line without a line end has not had its CR LF yet.
     if (impl_->last_byte != '\r' && impl_->last_byte != '\n')
       impl_->pieces.out.append(kLineEnd);

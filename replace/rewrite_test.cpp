@@ -46,5 +46,25 @@ TEST(RewriteText, TableThatMultipliesTheTextHoldsLittleOfIt) {
   EXPECT_LT(most_held, std::int64_t{4} << 20);
 }
 
+// However many pairs the table has, a block that goes through them all
+// costs no stack per pass.
+TEST(RewriteText, LongTableOverMoreThanABlock) {
+  const CaseMap case_map(NoUpper, {});
+  RunState state;
+  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  for (int n = 1; n <= 100000; ++n) {
+    state.SearchList.push_back("w" + std::to_string(n) + "x");
+    state.ReplaceList.push_back("R" + std::to_string(n));
+  }
+  std::string content, expected;
+  while (content.size() < 20000) {
+    content += "w1x w77777x w100000x w100001x\r\n";
+    expected += "R1 R77777 R100000 w100001x\r\n";
+  }
+  std::int64_t changes = 0;
+  EXPECT_TRUE(RewriteText(content, state, case_map, changes) == expected);
+  EXPECT_EQ(changes, static_cast<std::int64_t>(expected.size() / 28 * 3));
+}
+
 }  // namespace
 }  // namespace textswap
