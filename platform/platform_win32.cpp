@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -105,6 +106,46 @@ Error CreateError() {
   return {Error::kSystem, code};
 }
 
+// The temporary file of the save in progress, for the console control
+// handler, which runs on a thread of its own. The lock makes a save that
+// is taking the path's place finish first; the path is there already, so
+// the handler needs nothing but the lock, a delete and the end.
+struct UnfinishedSave {
+  UnfinishedSave() { ::InitializeCriticalSection(&lock); }
+  CRITICAL_SECTION lock;
+  char path[MAX_PATH] = {};
+  bool registered = false;
+} g_unfinished;
+
+class UnfinishedLock {
+ public:
+  UnfinishedLock() { ::EnterCriticalSection(&g_unfinished.lock); }
+  ~UnfinishedLock() { ::LeaveCriticalSection(&g_unfinished.lock); }
+  UnfinishedLock(const UnfinishedLock&) = delete;
+  UnfinishedLock& operator=(const UnfinishedLock&) = delete;
+};
+
+// Called with the lock held.
+void RegisterUnfinished(const char* path) {
+  if (std::strlen(path) >= sizeof g_unfinished.path) return;
+  std::strcpy(g_unfinished.path, path);
+  g_unfinished.registered = true;
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT &&
+      event != CTRL_CLOSE_EVENT)
+    return FALSE;
+  ::EnterCriticalSection(&g_unfinished.lock);
+  // The file is open in the main thread, shared for deletion: it goes when
+  // the process ends.
+  if (g_unfinished.registered) ::DeleteFileA(g_unfinished.path);
+  // Exit code 3, as the C runtime ends on an interrupt. No DLL's detach
+  // code runs, which could wait for a lock the stopped main thread holds.
+  ::TerminateProcess(::GetCurrentProcess(), 3);
+  return TRUE;
+}
+
 // The temporary file of a save, renamed over the path on Commit.
 class Win32AtomicSave : public AtomicSave {
  public:
@@ -113,7 +154,11 @@ class Win32AtomicSave : public AtomicSave {
 
   ~Win32AtomicSave() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-    if (!temp_.empty() && !committed_) ::DeleteFileA(temp_.c_str());
+    if (!temp_.empty() && !committed_) {
+      UnfinishedLock lock;
+      ::DeleteFileA(temp_.c_str());
+      g_unfinished.registered = false;
+    }
   }
 
   // Makes the temporary file beside the path, under a name of its own:
@@ -125,12 +170,16 @@ class Win32AtomicSave : public AtomicSave {
     static std::uint32_t saves = 0;
     const std::uint32_t first = (::GetTickCount() * 2654435761u) ^
                                 (::GetCurrentProcessId() << 12) ^ saves++;
+    UnfinishedLock lock;
     for (std::uint32_t i = 0; i < kTempAttempts; ++i) {
       std::string temp = dir + TempName(first + i, length);
-      file_ = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      // Shared for deletion only, so that an interrupt can remove it.
+      file_ =
+          ::CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ != INVALID_HANDLE_VALUE) {
         temp_ = std::move(temp);
+        RegisterUnfinished(temp_.c_str());
         return true;
       }
       const DWORD code = ::GetLastError();
@@ -159,6 +208,7 @@ class Win32AtomicSave : public AtomicSave {
     bool ok = !replacing || ::FlushFileBuffers(file_) != 0;
     if (!::CloseHandle(file_)) ok = false;
     file_ = INVALID_HANDLE_VALUE;
+    UnfinishedLock lock;
     if (!ok ||
         !::MoveFileExA(temp_.c_str(), path_.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -167,6 +217,7 @@ class Win32AtomicSave : public AtomicSave {
       return false;
     }
     committed_ = true;
+    g_unfinished.registered = false;
     // The rename gave the file the temporary file's attributes.
     if (replacing) ::SetFileAttributesA(path_.c_str(), old_attributes_);
     return true;
@@ -388,8 +439,9 @@ void UpperCaseInPlace(char* data, std::size_t size) {
   }
 }
 
-// A file size limit is a POSIX matter.
-void PrepareProcessForSaves() {}
+// A file size limit is a POSIX matter. Ctrl-C stays ignored where the
+// process was started so: that flag keeps the event from every handler.
+void PrepareProcessForSaves() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 // The Windows heap keeps freed blocks of this size on its own.
 void PrepareHeapForFiles() {}

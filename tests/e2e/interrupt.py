@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Ctrl-C while textswapc.exe replaces a large file in place, under Wine,
+which hands a SIGINT to a Windows process as the console's CTRL_C_EVENT:
+the temporary file of the save goes, the exit code is 3, the file finished
+before stays finished and the large file stays as it was. Wine delivers no
+Ctrl-Break and no console close to a process without a console window, so
+those two take the same handler untested.
+
+usage: interrupt.py TEXTSWAPC [EMULATOR...]
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = sys.argv[1]
+EMULATOR = sys.argv[2:]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def main():
+    old = b"".join(b"the cat sat on the mat, line %d\n" % i
+                   for i in range(1500000))
+    with tempfile.TemporaryDirectory() as top:
+        work = os.path.join(top, "work")
+        os.mkdir(work)
+        with open(os.path.join(top, "opts.ini"), "wb") as f:
+            f.write(b"[REPLACE]\r\nIn1=cat\r\nOut1=dog\r\n")
+        with open(os.path.join(work, "a.txt"), "wb") as f:
+            f.write(b"the cat came first\n")
+        with open(os.path.join(work, "big.txt"), "wb") as f:
+            f.write(old)
+        child = subprocess.Popen(
+            EMULATOR + [PROGRAM, "-y", "-s", "work\\a.txt;work\\big.txt",
+                        "work", "opts.ini"],
+            cwd=top, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        # The save of big.txt is under way once a.txt is done and a third
+        # entry is there.
+        first = os.path.join(work, "a.txt")
+        while child.poll() is None and not (
+                len(os.listdir(work)) >= 3 and read(first).startswith(b"the dog")):
+            time.sleep(0.001)
+        failures = []
+        if child.poll() is not None:
+            failures.append("the run ended before the save of big.txt began")
+        child.send_signal(signal.SIGINT)
+        code = child.wait(timeout=60)
+        if code != 3:
+            failures.append("exit code %d, not 3" % code)
+        entries = sorted(os.listdir(work))
+        if entries != ["a.txt", "big.txt"]:
+            failures.append("left in the directory: %s" % entries)
+        if read(first) != b"the dog came first\r\n":
+            failures.append("the file finished before was not kept")
+        if read(os.path.join(work, "big.txt")) != old:
+            failures.append("the large file was changed")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+sys.exit(main())
