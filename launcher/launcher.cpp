@@ -1,40 +1,58 @@
 #include "launcher/launcher.h"
 
+#include <string_view>
+
 #include "launcher/argument_quoting.h"
 
 namespace quietrun {
 namespace {
 
-void ShowUsage(common::Console& console) {
-  console.Write("\n");
-  console.Write(" Execute script program in mute mode (hiding console):\n");
-  console.Write("   quietrun program [args]\n");
-  console.Write(" Example:\n");
-  console.Write("   quietrun c:\\python3\\python.exe myscript.py\n");
-  console.Write("\n Press Enter... ");
+constexpr std::string_view kUsage =
+    "\n"
+    " Execute script program in mute mode (hiding console):\n"
+    "   quietrun program [args]\n"
+    " Example:\n"
+    "   quietrun c:\\python3\\python.exe myscript.py\n";
+constexpr std::string_view kPrompt = "\n Press Enter... ";
+
+void Complain(common::Console& console, std::string_view what,
+              std::string_view why) {
+  common::WriteReason(console, "quietrun", what, why);
 }
 
 }  // namespace
 
 int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
-                const StartFunction& start, std::string& errors) {
+                const StartFunction& start) {
   if (argv.size() < 2) {
-    ShowUsage(console);
+    console.Write(kUsage);
+    console.Write(kPrompt);
     console.WaitForEnter();
     return 1;
   }
+  if (argv.size() == 2 && argv[1] == "--help") {
+    console.Write(kUsage);
+    return 0;
+  }
+  if (argv.size() == 2 && argv[1] == "--version") {
+    console.Write("quietrun " TEXTSWAP_VERSION "\n");
+    return 0;
+  }
   const std::vector<std::string> command(argv.begin() + 1, argv.end());
-  switch (start(command)) {
+  platform::Error error;
+  switch (start(command, &error)) {
     case platform::StartResult::kStarted:
       return 0;
     case platform::StartResult::kCommandLineTooLong:
-      errors += "quietrun: the command line is longer than " +
-                std::to_string(kCommandLineMax) +
-                " characters; nothing was started\n";
+      Complain(console, command[0],
+               "the command line is longer than " +
+                   std::to_string(kCommandLineMax) +
+                   " characters; nothing was started");
       return 1;
     case platform::StartResult::kFailed:
       break;
   }
+  Complain(console, command[0], platform::ErrorText(error));
   return 1;
 }
 

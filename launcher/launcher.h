@@ -11,16 +11,18 @@
 
 namespace quietrun {
 
+// Starts `command`; on a failure, `error` says why.
 using StartFunction = std::function<platform::StartResult(
-    const std::vector<std::string>& command)>;
+    const std::vector<std::string>& command, platform::Error* error)>;
 
 // argv as the start-up code split it ([0] the program path, unused). With
 // nothing after argv[0], writes the usage screen to `console`, waits for one
-// character and returns 1. Otherwise calls `start` once with argv[1..]
-// (argv[1] unchanged: no options, no checks) and returns 0 when it
-// started, else 1; a command line that is too long adds one line to
-// `errors` (for standard error), any other failure nothing.
+// character and returns 1. With --help or --version alone, writes the
+// usage screen without its wait, or the version, and returns 0. Otherwise
+// calls `start` once with argv[1..] (argv[1] unchanged: no options, no
+// checks) and returns 0 when it started, else 1 with one line for standard
+// error that says why.
 int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
-                const StartFunction& start, std::string& errors);
+                const StartFunction& start);
 
 }  // namespace quietrun

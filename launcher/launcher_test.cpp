@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "test_support/scripted_console.h"
 
 namespace quietrun {
@@ -16,9 +15,12 @@ struct FakeStart {
   StartResult result = StartResult::kStarted;
   std::vector<Args> requests;
 
+  platform::Error error{platform::Error::kSystem, 2};
+
   StartFunction AsFunction() {
-    return [this](const Args& command) {
+    return [this](const Args& command, platform::Error* out) {
       requests.push_back(command);
+      if (result == StartResult::kFailed) *out = error;
       return result;
     };
   }
@@ -27,10 +29,8 @@ struct FakeStart {
 TEST(RunLauncher, NoArgumentShowsUsageAndWaits) {
   test_support::ScriptedConsole console;
   FakeStart start;
-  std::string errors;
-  EXPECT_EQ(RunLauncher({"C:\\tools\\quietrun.exe"}, console,
-                        start.AsFunction(), errors),
-            1);
+  EXPECT_EQ(
+      RunLauncher({"C:\\tools\\quietrun.exe"}, console, start.AsFunction()), 1);
   EXPECT_EQ(console.output(),
             "\n"
             " Execute script program in mute mode (hiding console):\n"
@@ -41,7 +41,7 @@ TEST(RunLauncher, NoArgumentShowsUsageAndWaits) {
   EXPECT_EQ(console.waits(), 1);
   EXPECT_EQ(console.reads(), 0);
   EXPECT_TRUE(start.requests.empty());
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(console.errors(), "");
 }
 
 TEST(RunLauncher, StartsTheArgumentsAsReceived) {
@@ -56,43 +56,68 @@ TEST(RunLauncher, StartsTheArgumentsAsReceived) {
     SCOPED_TRACE(argv[1]);
     test_support::ScriptedConsole console;
     FakeStart start;
-    std::string errors;
-    EXPECT_EQ(RunLauncher(argv, console, start.AsFunction(), errors), 0);
+    EXPECT_EQ(RunLauncher(argv, console, start.AsFunction()), 0);
     EXPECT_EQ(start.requests,
               std::vector<Args>{Args(argv.begin() + 1, argv.end())});
     EXPECT_EQ(console.output(), "");
     EXPECT_EQ(console.waits(), 0);
-    EXPECT_EQ(errors, "");
+    EXPECT_EQ(console.errors(), "");
   }
 }
 
-TEST(RunLauncher, FailedStartIsExitCodeOne) {
+TEST(RunLauncher, FailedStartIsExitCodeOneWithTheReason) {
   struct Case {
     StartResult result;
-    bool reported;
+    std::string errors;
   };
   const Case cases[] = {
-      {StartResult::kFailed, false},
-      {StartResult::kCommandLineTooLong, true},
+      {StartResult::kFailed,
+       "quietrun: missing.exe: " +
+           platform::ErrorText({platform::Error::kSystem, 2}) + "\n"},
+      {StartResult::kCommandLineTooLong,
+       "quietrun: missing.exe: the command line is longer than 32766 "
+       "characters; nothing was started\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.result));
     test_support::ScriptedConsole console;
     FakeStart start;
     start.result = c.result;
-    std::string errors;
-    EXPECT_EQ(RunLauncher({"q", "missing.exe", "a"}, console,
-                          start.AsFunction(), errors),
-              1);
+    EXPECT_EQ(
+        RunLauncher({"q", "missing.exe", "a"}, console, start.AsFunction()), 1);
     EXPECT_EQ(start.requests.size(), 1u);
     EXPECT_EQ(console.output(), "");
-    const std::string error = errors;
-    if (c.reported) {
-      EXPECT_EQ(error.find('\n'), error.size() - 1) << error;  // one line
-    } else {
-      EXPECT_EQ(error, "");
-    }
+    EXPECT_EQ(console.errors(), c.errors);
   }
+}
+
+TEST(RunLauncher, HelpAndVersionAloneAnswerWithoutWaiting) {
+  const struct {
+    const char* arg;
+    const char* output;
+  } cases[] = {
+      {"--help",
+       "\n"
+       " Execute script program in mute mode (hiding console):\n"
+       "   quietrun program [args]\n"
+       " Example:\n"
+       "   quietrun c:\\python3\\python.exe myscript.py\n"},
+      {"--version", "quietrun 1.0.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    test_support::ScriptedConsole console;
+    FakeStart start;
+    EXPECT_EQ(RunLauncher({"q", c.arg}, console, start.AsFunction()), 0);
+    EXPECT_EQ(console.output(), c.output);
+    EXPECT_EQ(console.waits() + console.reads(), 0);
+    EXPECT_TRUE(start.requests.empty());
+  }
+  // With more after them they are the program and its arguments.
+  test_support::ScriptedConsole console;
+  FakeStart start;
+  EXPECT_EQ(RunLauncher({"q", "--help", "x"}, console, start.AsFunction()), 0);
+  EXPECT_EQ(start.requests, (std::vector<Args>{Args{"--help", "x"}}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "common/console.h"
@@ -10,12 +11,18 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args =
         platform::CommandLineArguments(argc, argv);
-    common::StdConsole console;
     // No iostreams: they would triple the size of the program.
-    std::string errors;
-    const int code =
-        quietrun::RunLauncher(args, console, platform::StartHidden, errors);
-    std::fputs(errors.c_str(), stderr);
+    common::StdConsole console;
+    const int code = quietrun::RunLauncher(
+        args, console,
+        [](const std::vector<std::string>& command, platform::Error* error) {
+          return platform::StartHidden(command, error);
+        });
+    if (const int error = console.FinishOutput(); error != 0) {
+      common::WriteReason(console, "quietrun", "standard output",
+                          std::strerror(error));
+      return code == 0 ? 1 : code;
+    }
     return code;
   } catch (const std::bad_alloc&) {
     std::fputs("quietrun: out of memory\n", stderr);

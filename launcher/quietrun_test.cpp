@@ -85,13 +85,33 @@ TEST(Quietrun, ChildGetsTheArgumentsBack) {
   }
 }
 
-TEST(Quietrun, MissingProgramIsExitCodeOneAndSilent) {
+// The line end standard error gives a line feed.
+#ifdef _WIN32
+constexpr char kLineEnd[] = "\r\n";
+#else
+constexpr char kLineEnd[] = "\n";
+#endif
+
+TEST(Quietrun, ProgramThatCannotStartIsExitCodeOneWithTheReason) {
   test_support::TempDir dir;
+  // ENOENT and ERROR_FILE_NOT_FOUND are both 2.
+  const std::string missing = dir.Join("no-such-program");
   const std::optional<Outcome> run =
-      RunQuietrun({dir.Join("no-such-program"), "a"}, dir.Join("out"));
+      RunQuietrun({missing, "a"}, dir.Join("out"));
   ASSERT_TRUE(run) << "quietrun did not end";
   EXPECT_EQ(run->exit_code, 1);
-  EXPECT_EQ(run->output, "");
+  EXPECT_EQ(run->output,
+            "quietrun: " + missing + ": " +
+                platform::ErrorText({platform::Error::kSystem, 2}) + kLineEnd);
+}
+
+TEST(Quietrun, VersionAlone) {
+  test_support::TempDir dir;
+  const std::optional<Outcome> run =
+      RunQuietrun({"--version"}, dir.Join("out"));
+  ASSERT_TRUE(run) << "quietrun did not end";
+  EXPECT_EQ(run->exit_code, 0);
+  EXPECT_EQ(run->output, std::string("quietrun 1.0.0") + kLineEnd);
 }
 
 TEST(Quietrun, DoesNotWaitForTheChild) {

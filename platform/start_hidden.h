@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 enum class StartResult {
@@ -27,6 +29,9 @@ enum class StartResult {
 // and the argument vector is handed over as it is. kStarted means the
 // program was executed; a missing or non-executable file is kFailed. No
 // zombie is left behind.
-StartResult StartHidden(const std::vector<std::string>& command);
+//
+// On kFailed, `error` says why (the system's reason).
+StartResult StartHidden(const std::vector<std::string>& command,
+                        Error* error = nullptr);
 
 }  // namespace platform

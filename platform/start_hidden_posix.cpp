@@ -13,13 +13,15 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// Runs in the intermediate child: 0 when the program was executed. glibc's
+// Runs in the intermediate child: 0 when the program was executed, else
+// the errno of the failure (which fits an exit status). glibc's
 // posix_spawn reports a failed exec as its return value.
 int SpawnDetached(char* const* argv) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
-  if (posix_spawn_file_actions_init(&actions) != 0) return 1;
-  if (posix_spawnattr_init(&attr) != 0) return 1;
+  if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0)
+    return rc;
+  if (const int rc = posix_spawnattr_init(&attr); rc != 0) return rc;
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -38,14 +40,16 @@ int SpawnDetached(char* const* argv) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF |
                                       POSIX_SPAWN_SETSIGMASK);
   pid_t pid;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv, environ);
-  return rc == 0 ? 0 : 1;
+  return posix_spawnp(&pid, argv[0], &actions, &attr, argv, environ);
 }
 
 }  // namespace
 
-StartResult StartHidden(const std::vector<std::string>& command) {
-  if (command.empty() || command[0].empty()) return StartResult::kFailed;
+StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
+  if (command.empty() || command[0].empty()) {
+    Report(error, {Error::kSystem, ENOENT});
+    return StartResult::kFailed;
+  }
   std::vector<char*> argv;
   for (const std::string& arg : command)
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -64,6 +68,7 @@ StartResult StartHidden(const std::vector<std::string>& command) {
   StartResult result = StartResult::kFailed;
   const pid_t child = fork();
   if (child == 0) _exit(SpawnDetached(argv.data()));  // no atexit, no flush
+  if (child < 0) Report(error, LastSystemError());
   if (child > 0) {
     int status;
     pid_t w;
@@ -72,6 +77,11 @@ StartResult StartHidden(const std::vector<std::string>& command) {
     } while (w < 0 && errno == EINTR);
     if (w == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       result = StartResult::kStarted;
+    else if (w == child && WIFEXITED(status))
+      Report(error,
+             {Error::kSystem, static_cast<std::uint32_t>(WEXITSTATUS(status))});
+    else
+      Report(error, {Error::kSystem, ECHILD});
   }
   sigaction(SIGCHLD, &old, nullptr);
   return result;
