@@ -413,12 +413,44 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
   return save;
 }
 
+namespace {
+
+// All of `path`, opened as the profile reader opens it: others may be
+// writing the file meanwhile.
+std::optional<std::string> ReadShared(const std::string& path, Error* error) {
+  const HANDLE file = ::CreateFileA(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Report(error, LastSystemError());
+    return std::nullopt;
+  }
+  std::string content;
+  char buf[16384];
+  DWORD got = 0;
+  bool ok;
+  while ((ok = ::ReadFile(file, buf, sizeof buf, &got, nullptr) != 0) &&
+         got != 0 && content.size() <= kMaxLoadSize)
+    content.append(buf, got);
+  if (!ok) Report(error, LastSystemError());
+  if (ok && got != 0) Report(error, {Error::kTooLarge});
+  // As LoadFile: a file must hold what its size says.
+  const DWORD size = ::GetFileSize(file, nullptr);
+  const bool whole = ok && got == 0 && size == content.size();
+  if (ok && got == 0 && !whole) Report(error, {Error::kChangedSize});
+  ::CloseHandle(file);
+  if (!whole) return std::nullopt;
+  return content;
+}
+
+}  // namespace
+
 std::unique_ptr<Profile> OpenProfile(const std::string& path, Error* error) {
   // The profile reader takes a file it cannot open for one without keys,
   // so the file is read here first; and it reads a UTF-8 byte order mark
   // as part of the first line on Windows (not on Wine), so such a file is
   // read by the portable reader, which skips the mark.
-  const std::optional<std::string> content = LoadFile(path, error);
+  const std::optional<std::string> content = ReadShared(path, error);
   if (!content) return nullptr;
   if (content->starts_with("\xEF\xBB\xBF"))
     return std::make_unique<IniProfile>(*content);

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Golden end-to-end cases: runs the built textswapc in a fresh directory
-with scripted standard input and compares standard output, the exit code and
-every output file byte for byte.
+with scripted standard input and compares standard output, standard error,
+the exit code and every output file byte for byte.
 
 usage: golden.py TEXTSWAPC [EMULATOR...]
-A Windows build is recognised by its .exe name: separators become "\\" and
-standard output gets CR LF line ends.
+A Windows build is recognised by its .exe name: separators become "\\",
+standard output and error get CR LF line ends, and the system's own texts
+are those of Windows.
 """
 import os
 import subprocess
@@ -39,6 +40,18 @@ def p(*parts):
     return SEP.join(parts)
 
 
+def why(what, reason):
+    return "textswapc: %s: %s\n" % (what, reason)
+
+
+# The system's texts where a reason is the system's own.
+NOT_FOUND = "File not found" if WINDOWS else "No such file or directory"
+TOO_LONG = "File name is too long" if WINDOWS else "File name too long"
+LONG_DIR = "d" * 300
+# Stands for today's usage screen, taken from a run without arguments.
+USAGE = object()
+
+
 # name, arguments, stdin, files before, expected stdout, exit code,
 # expected files after (None: must not exist)
 CASES = [
@@ -69,45 +82,150 @@ CASES = [
      {"in/a.txt": b"cat"},
      " File %s\n not created. Continue (N/Y)?\n " % p("nowhere", "a.txt")
      + summary(0, 0), 2,
-     {"nowhere/": None}),
-    ("a save failure passed over by -s gives exit code 1",
+     {"nowhere/": None},
+     why(p("nowhere", "a.txt"), "output directory does not exist")),
+    ("a save failure passed over by -s gives exit code 1 and its reason",
      ["-s", p("in", "a.txt"), "nowhere", "opts.ini"], b"",
-     {"in/a.txt": b"cat"}, "", 1, {"nowhere/": None}),
+     {"in/a.txt": b"cat"}, "", 1, {"nowhere/": None},
+     why(p("nowhere", "a.txt"), "output directory does not exist")),
     ("a file holding a NUL byte is not opened",
      [p("in", "a.txt"), "out", "opts.ini"], b"y\n",
      {"in/a.txt": b"cat\0cat"},
      " File %s\nnot open. Continue (Y/N)?\n " % p("in", "a.txt")
      + summary(0, 0), 1,
-     {"out/a.txt": None}),
+     {"out/a.txt": None},
+     why(p("in", "a.txt"), "holds a NUL byte, not a text file")),
     ("usage screen without inpath",
-     [], b"\n", {}, None, 2, {}),
+     [], b"\n", {}, USAGE, 2, {}),
 ]
 
+# Each line on standard error: the situation, then as above, with the
+# exact line last. Standard output stays what it was before the lines
+# were added.
+REASONS = [
+    ("options file missing",
+     [p("in", "a.txt"), "out", "none.ini"], b"\n", {"in/a.txt": b"cat"},
+     USAGE, 2, {"out/": []}, why("none.ini", NOT_FOUND)),
+    ("options file is a directory",
+     [p("in", "a.txt"), "out", "in"], b"\n", {"in/a.txt": b"cat"},
+     USAGE, 2, {"out/": []}, why("in", "is a directory")),
+    ("options file named by a wildcard",
+     ["-y", p("in", "a.txt"), "out", "opt?.ini"], b"\n",
+     {"in/a.txt": b"cat", "opt1.ini": INI},
+     USAGE, 2, {"out/": []}, why("opt?.ini", "wildcards name no options file")),
+    ("options file with a UTF-8 byte order mark: its first section counts",
+     ["-y", p("in", "a.txt"), "out", "bom.ini"], b"",
+     {"in/a.txt": b"Cat cat", "bom.ini": b"\xef\xbb\xbf[OPTIONS]\r\nCase=1\r\n"
+      b"[REPLACE]\r\nIn1=Cat\r\nOut1=dog\r\n"},
+     report(p("out", "a.txt"), 1) + summary(1, 1), 0,
+     {"out/a.txt": b"dog cat\r\n"}, ""),
+    ("options file without pairs",
+     ["-y", p("in", "a.txt"), "out", "empty.ini"], b"",
+     {"in/a.txt": b"cat", "empty.ini": b"[OPTIONS]\r\nCase=1\r\n"},
+     report(p("out", "a.txt"), 0) + summary(1, 0), 0,
+     {"out/a.txt": b"cat\r\n"},
+     why("empty.ini", "no pairs in [REPLACE]; files are copied unchanged")),
+    ("a pattern that matches nothing, and the run goes on",
+     ["-y", "*.nomatch;" + p("in", "a.txt"), "out", "opts.ini"], b"",
+     {"in/a.txt": b"cat"},
+     report(p("out", "a.txt"), 1) + summary(1, 1), 0,
+     {"out/a.txt": b"dog\r\n"}, why("*.nomatch", "no file matches")),
+    ("a directory that cannot be listed, and the run goes on",
+     ["-y", p(LONG_DIR, "*.txt") + ";" + p("in", "a.txt"), "out", "opts.ini"],
+     b"", {"in/a.txt": b"cat"},
+     report(p("out", "a.txt"), 1) + summary(1, 1), 1,
+     {"out/a.txt": b"dog\r\n"}, why(p(LONG_DIR, "*.txt"), TOO_LONG)),
+    ("a NUL byte under -y ends the run without a question",
+     ["-y", p("in", "a.txt") + ";" + p("in", "b.txt"), "out", "opts.ini"], b"",
+     {"in/a.txt": b"c\0t", "in/b.txt": b"cat"},
+     summary(0, 0), 2, {"out/": []},
+     why(p("in", "a.txt"), "holds a NUL byte, not a text file")),
+    ("a file that changes size while it is read",
+     ["-y", "/proc/self/status", "out", "opts.ini"], b"", {},
+     summary(0, 0), 2, {"out/": []},
+     why("/proc/self/status", "changed size while it was read")),
+    ("a directory at the output path",
+     [p("in", "a.txt"), "out", "opts.ini"], b"n\n",
+     {"in/a.txt": b"cat", "out/a.txt/x": b""},
+     " File %s\n not created. Continue (N/Y)?\n " % p("out", "a.txt")
+     + summary(0, 0), 2, {}, why(p("out", "a.txt"), "is a directory")),
+    ("arguments past inifile",
+     ["-s", p("in", "a.txt"), "out", "opts.ini", "d", "e"], b"",
+     {"in/a.txt": b"cat"}, "", 0, {"out/a.txt": b"dog\r\n"},
+     why("d", "extra argument ignored, and 1 more after it")),
+]
+if WINDOWS:
+    REASONS += [
+        ("a read-only output file",
+         ["-y", p("in", "a.txt"), "out", "opts.ini"], b"",
+         {"in/a.txt": b"cat", "out/a.txt": b"old"}, summary(0, 0), 1,
+         {"out/a.txt": b"old"}, why(p("out", "a.txt"), "is read-only")),
+        ("a hidden output file",
+         ["-y", p("in", "a.txt"), "out", "opts.ini"], b"",
+         {"in/a.txt": b"cat", "out/a.txt": b"old"}, summary(0, 0), 1,
+         {"out/a.txt": b"old"}, why(p("out", "a.txt"), "is hidden or system")),
+        ("a file larger than 2 GiB",
+         ["-y", p("in", "big.txt"), "out", "opts.ini"], b"",
+         {"in/big.txt": b""}, summary(0, 0), 2, {"out/": []},
+         why(p("in", "big.txt"), "too large")),
+    ]
 
-def run_case(case):
-    name, args, stdin, before, stdout, code, after = case
+# Alone on the command line: an answer, exit code 0, no wait.
+ANSWERS = [("--help", "help"), ("-h", "help"), ("--version", "version")]
+if WINDOWS:
+    ANSWERS.append(("/?", "help"))
+
+
+def lines(text):
+    data = text.encode("latin-1")
+    return data.replace(b"\n", b"\r\n") if WINDOWS else data
+
+
+def run(args, cwd, stdin=b"", stdout=subprocess.PIPE):
+    return subprocess.run(EMULATOR + [os.path.abspath(PROGRAM)] + args,
+                          cwd=cwd, input=stdin, stdout=stdout,
+                          stderr=subprocess.PIPE, timeout=120)
+
+
+def usage_screen():
+    with tempfile.TemporaryDirectory() as tmp:
+        return run([], tmp, b"\n").stdout
+
+
+def prepare(tmp, rel, data, name):
+    """Writes a file of a case; some cases need more than bytes."""
+    full = os.path.join(tmp, rel)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as f:
+        f.write(data)
+    if name == "a read-only output file" and rel == "out/a.txt":
+        os.chmod(full, 0o444)
+    if name == "a hidden output file" and rel == "out/a.txt":
+        os.setxattr(full, "user.DOSATTRIB", b"0x2")
+    if rel == "in/big.txt":
+        os.truncate(full, 2 ** 31)
+
+
+def run_case(case, usage):
+    name, args, stdin, before, stdout, code, after = case[:7]
+    stderr = case[7] if len(case) > 7 else ""
     with tempfile.TemporaryDirectory() as tmp:
         os.makedirs(os.path.join(tmp, "in"))
         os.makedirs(os.path.join(tmp, "out"))
         with open(os.path.join(tmp, "opts.ini"), "wb") as f:
             f.write(INI)
         for rel, data in before.items():
-            with open(os.path.join(tmp, rel), "wb") as f:
-                f.write(data)
-        proc = subprocess.run(EMULATOR + [os.path.abspath(PROGRAM)] + args,
-                              cwd=tmp, input=stdin, capture_output=True,
-                              timeout=120)
+            prepare(tmp, rel, data, name)
+        proc = run(args, tmp, stdin)
         errors = []
         if proc.returncode != code:
             errors.append("exit code %d, expected %d" % (proc.returncode, code))
-        if stdout is not None:
-            expected = stdout.encode("latin-1")
-            if WINDOWS:
-                expected = expected.replace(b"\n", b"\r\n")
-            if proc.stdout != expected:
-                errors.append("stdout %r\n   expected %r" % (proc.stdout, expected))
-        elif b"Replace strings in text files:" not in proc.stdout:
-            errors.append("no usage screen: %r" % proc.stdout)
+        expected = usage if stdout is USAGE else lines(stdout)
+        if proc.stdout != expected:
+            errors.append("stdout %r\n   expected %r" % (proc.stdout, expected))
+        if proc.stderr != lines(stderr):
+            errors.append("stderr %r\n   expected %r"
+                          % (proc.stderr, lines(stderr)))
         for rel, want in after.items():
             full = os.path.join(tmp, rel)
             if want is None:
@@ -120,14 +238,56 @@ def run_case(case):
                 got = open(full, "rb").read() if os.path.exists(full) else None
                 if got != want:
                     errors.append("%s is %r, expected %r" % (rel, got, want))
+        if name == "a read-only output file":
+            os.chmod(os.path.join(tmp, "out", "a.txt"), 0o644)
+        return errors
+
+
+def run_answer(arg, kind, usage):
+    with tempfile.TemporaryDirectory() as tmp:
+        proc = run([arg], tmp, None)
+    prompt = lines("\n Press Enter... ")
+    expected = (usage[:-len(prompt)] if kind == "help"
+                else lines("textswapc 1.0.0\n"))
+    errors = []
+    if proc.returncode != 0:
+        errors.append("exit code %d" % proc.returncode)
+    if proc.stdout != expected or proc.stderr != b"":
+        errors.append("stdout %r, stderr %r" % (proc.stdout, proc.stderr))
+    return errors
+
+
+def run_full_output():
+    """Reports that cannot be written give a line and exit code 1."""
+    with tempfile.TemporaryDirectory() as tmp:
+        os.makedirs(os.path.join(tmp, "in"))
+        with open(os.path.join(tmp, "in", "a.txt"), "wb") as f:
+            f.write(b"cat")
+        with open(os.path.join(tmp, "opts.ini"), "wb") as f:
+            f.write(INI)
+        with open("/dev/full", "wb") as full:
+            proc = run(["-y", p("in", "a.txt"), "in", "opts.ini"], tmp, b"",
+                       full)
+        errors = []
+        if proc.returncode != 1:
+            errors.append("exit code %d, expected 1" % proc.returncode)
+        line = lines(why("standard output", "No space left on device"))
+        if proc.stderr != line:
+            errors.append("stderr %r, expected %r" % (proc.stderr, line))
         return errors
 
 
 def main():
+    usage = usage_screen()
+    checks = [(c[0], lambda c=c: run_case(c, usage)) for c in CASES + REASONS]
+    checks += [(arg + " alone", lambda a=arg, k=kind: run_answer(a, k, usage))
+               for arg, kind in ANSWERS]
+    if os.path.exists("/dev/full"):
+        checks.append(("standard output on a full device", run_full_output))
     failed = 0
-    for case in CASES:
-        errors = run_case(case)
-        print(("FAIL " if errors else "ok   ") + case[0])
+    for name, check in checks:
+        errors = check()
+        print(("FAIL " if errors else "ok   ") + name)
         for e in errors:
             print("   " + e)
         failed += bool(errors)

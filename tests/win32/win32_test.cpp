@@ -254,6 +254,34 @@ TEST_F(Textswapc, InputHeldForWritingIsALoadFailure) {
   }
 }
 
+// The profile reader would give every key its default: a whole run with
+// an empty table. Held with no sharing, the file is one that is missing.
+TEST_F(Textswapc, OptionsFileThatCannotBeReadShowsTheUsageScreen) {
+  Put("in\\a.txt", "a\r\n");
+  const std::string options = dir_.Join("opts.ini");
+  const std::string reason =
+      "textswapc: opts.ini: " +
+      platform::ErrorText({platform::Error::kSystem, ERROR_SHARING_VIOLATION}) +
+      "\r\n";
+  {
+    HeldFile holder('x', options);
+    ASSERT_TRUE(holder.held());
+    const Outcome run = Run("-y in\\a.txt out opts.ini", "\n");
+    EXPECT_EQ(run.exit_code, 2) << run.output;
+    EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" Replace strings in text files:"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{});
+  }
+  // Held by a writer that lets others read, it is read as the reader would.
+  HeldFile writer('w', options);
+  ASSERT_TRUE(writer.held());
+  const Outcome run = Run("-y -s in\\a.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), "b\r\n");
+}
+
 TEST_F(Textswapc, OutputHeldOpenIsASaveFailureThatLeavesItUnchanged) {
   Put("in\\a.txt", "a\r\n");
   const std::string output = Put("out\\a.txt", "old\r\n");
