@@ -104,14 +104,6 @@ Error CreateError() {
 
 }  // namespace
 
-Error LastSystemError() {
-  return {Error::kSystem, static_cast<std::uint32_t>(errno)};
-}
-
-std::string SystemErrorText(std::uint32_t code) {
-  return std::strerror(static_cast<int>(code));
-}
-
 PathStyle NativePathStyle() { return PathStyle{false}; }
 
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {

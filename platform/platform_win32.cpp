@@ -264,23 +264,6 @@ class Win32Profile : public Profile {
 
 }  // namespace
 
-Error LastSystemError() { return {Error::kSystem, ::GetLastError()}; }
-
-std::string SystemErrorText(std::uint32_t code) {
-  char* text = nullptr;
-  const DWORD len = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result = len != 0 ? std::string(text, len) : std::string();
-  if (text != nullptr) ::LocalFree(text);
-  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
-                             result.back() == ' ' || result.back() == '.'))
-    result.pop_back();
-  if (result.empty()) result = "error " + std::to_string(code);
-  return result;
-}
-
 PathStyle NativePathStyle() { return PathStyle{true}; }
 
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
