@@ -4,17 +4,14 @@
 
 #include <string>
 
+#include "test_support/lead_bytes.h"
+
 namespace common {
 namespace {
 
 // A fake double-byte code page: 0x81 and 0x83 lead, so "\x83\\" is one
 // character whose second byte is a backslash (as in code page 932).
-LeadBytes FakeLeadBytes() {
-  LeadBytes lead{};
-  lead[0x81] = true;
-  lead[0x83] = true;
-  return lead;
-}
+LeadBytes FakeLeadBytes() { return test_support::LeadBytesOf({0x81, 0x83}); }
 
 TEST(Characters, FindLastCharacterOfPassesOverSecondBytes) {
   const struct {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "launcher/argument_quoting.h"
+#include "common/argument_quoting.h"
 
 namespace quietrun {
 namespace {
@@ -46,8 +46,14 @@ int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
     case platform::StartResult::kCommandLineTooLong:
       Complain(console, command[0],
                "the command line is longer than " +
-                   std::to_string(kCommandLineMax) +
+                   std::to_string(common::kCommandLineMax) +
                    " characters; nothing was started");
+      return 1;
+    case platform::StartResult::kUnsafeForBatchFile:
+      Complain(console, command[0],
+               "a batch file cannot be passed a line break or \"%\" safely, "
+               "nor run by a name that holds one or a quote; nothing was "
+               "started");
       return 1;
     case platform::StartResult::kFailed:
       break;

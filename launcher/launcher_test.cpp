@@ -77,6 +77,10 @@ TEST(RunLauncher, FailedStartIsExitCodeOneWithTheReason) {
       {StartResult::kCommandLineTooLong,
        "quietrun: missing.exe: the command line is longer than 32766 "
        "characters; nothing was started\n"},
+      {StartResult::kUnsafeForBatchFile,
+       "quietrun: missing.exe: a batch file cannot be passed a line break or "
+       "\"%\" safely, nor run by a name that holds one or a quote; nothing "
+       "was started\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.result));

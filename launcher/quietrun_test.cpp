@@ -144,5 +144,123 @@ TEST(Quietrun, OverlongCommandLineIsRefused) {
   EXPECT_EQ(run->output.find('\n'), run->output.size() - 1) << run->output;
 }
 
+// The arguments that reach a child in a double-byte code page, where
+// 83 5C and 95 5C are characters whose second byte is a backslash.
+TEST(Quietrun, DoubleByteArgumentsArriveExactly) {
+  if (platform::ReadLeadBytes()[0x83] == false)
+    GTEST_SKIP() << "not a double-byte code page with lead byte 0x83";
+  test_support::TempDir dir;
+  const std::string record = dir.Join("record");
+  const Args args = {"x \x83\\", "\x83\\\"", "\x83\\", "\x95\\ \x95\\",
+                     "\x83\\ \\"};
+  Args command{BuiltProgram("argv_recorder"), record};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::optional<Outcome> run = RunQuietrun(command, dir.Join("out"));
+  ASSERT_TRUE(run) << "quietrun did not end";
+  EXPECT_EQ(run->exit_code, 0) << run->output;
+  EXPECT_EQ(PollForRecord(record), Recorded(args));
+}
+
+// A batch file that writes what it was given beside itself: %* and each of
+// %1..%9 on a line, then END.
+constexpr char kRecordingBatch[] =
+    "@echo off\r\n"
+    ">\"%~dp0record.tmp\" echo *=[%*]\r\n"
+    ">>\"%~dp0record.tmp\" echo 1=[%1]\r\n"
+    ">>\"%~dp0record.tmp\" echo 2=[%2]\r\n"
+    ">>\"%~dp0record.tmp\" echo 3=[%3]\r\n"
+    ">>\"%~dp0record.tmp\" echo 4=[%4]\r\n"
+    ">>\"%~dp0record.tmp\" echo 5=[%5]\r\n"
+    ">>\"%~dp0record.tmp\" echo 6=[%6]\r\n"
+    ">>\"%~dp0record.tmp\" echo 7=[%7]\r\n"
+    ">>\"%~dp0record.tmp\" echo 8=[%8]\r\n"
+    ">>\"%~dp0record.tmp\" echo 9=[%9]\r\n"
+    "move /y \"%~dp0record.tmp\" \"%~dp0record.txt\" >nul\r\n";
+
+TEST(Quietrun, BatchFileGetsEachArgumentWholeAndRunsNothingElse) {
+  if (!platform::NativePathStyle().windows)
+    GTEST_SKIP() << "only Windows runs batch files";
+  test_support::TempDir dir;
+  // The injected commands would make this file.
+  const std::string injected = dir.Join("injected.txt");
+  const std::string to_injected = "echo x>" + injected;
+  struct Arg {
+    std::string given;
+    std::string seen;  // as %1..%9 hold it
+  };
+  const struct {
+    const char* name;
+    std::vector<Arg> args;
+  } cases[] = {
+      {"plain", {{"a.txt", "a.txt"}, {"C:\\x\\y", "C:\\x\\y"}}},
+      {"command separators",
+       {{"a&" + to_injected, "\"a&" + to_injected + "\""},
+        {"|" + to_injected, "\"|" + to_injected + "\""},
+        {"x>" + injected, "\"x>" + injected + "\""},
+        {"<nul", "\"<nul\""},
+        {"^&" + to_injected, "\"^&" + to_injected + "\""}}},
+      {"quotes",
+       {{"\"&" + to_injected, "\"\"\"&" + to_injected + "\""},
+        {"x\"y", "\"x\"\"y\""},
+        {"\"", "\"\"\"\""}}},
+      {"delayed expansion", {{"!PATH!", "\"!PATH!\""}, {"!x!", "\"!x!\""}}},
+      {"backslashes",
+       {{"sp tr\\", "\"sp tr\\\\\""},
+        {"d\\", "\"d\\\\\""},
+        {"x\\\"&y", "\"x\\\\\"\"&y\""}}},
+      {"blanks and dividers",
+       {{"a b", "\"a b\""},
+        {"", "\"\""},
+        {" ", "\" \""},
+        {"a,b;c=d", "\"a,b;c=d\""},
+        {"(x)", "\"(x)\""}}},
+  };
+  const std::string batch = dir.Join("record.bat");
+  ASSERT_TRUE(test_support::WriteFileBytes(batch, kRecordingBatch));
+  const std::string record = dir.Join("record.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(record.c_str());
+    Args command{batch};
+    std::string all;
+    for (const Arg& arg : c.args) {
+      command.push_back(arg.given);
+      all += (all.empty() ? "" : " ") + arg.seen;
+    }
+    const std::optional<Outcome> run = RunQuietrun(command, dir.Join("out"));
+    ASSERT_TRUE(run) << "quietrun did not end";
+    EXPECT_EQ(run->exit_code, 0) << run->output;
+    std::string expected = "*=[" + all + "]\r\n";
+    for (size_t i = 0; i < 9; ++i) {
+      expected += std::to_string(i + 1) + "=[" +
+                  (i < c.args.size() ? c.args[i].seen : "") + "]\r\n";
+    }
+    EXPECT_EQ(PollForRecord(record), expected);
+  }
+  EXPECT_EQ(ReadFileBytes(injected), kMissing);
+}
+
+TEST(Quietrun, BatchFileArgumentsThatCannotBePassedSafelyAreRefused) {
+  if (!platform::NativePathStyle().windows)
+    GTEST_SKIP() << "only Windows runs batch files";
+  test_support::TempDir dir;
+  const std::string batch = dir.Join("record.cmd");
+  ASSERT_TRUE(test_support::WriteFileBytes(batch, kRecordingBatch));
+  const Args refused[] = {{"a\nb"}, {"ok", "a\rb"}, {"%PATH%"}, {"100%"}};
+  for (const Args& args : refused) {
+    SCOPED_TRACE(args.back());
+    Args command{dir.Join("RECORD.CMD.")};
+    command.insert(command.end(), args.begin(), args.end());
+    const std::optional<Outcome> run = RunQuietrun(command, dir.Join("out"));
+    ASSERT_TRUE(run) << "quietrun did not end";
+    EXPECT_EQ(run->exit_code, 1);
+    EXPECT_EQ(run->output.rfind("quietrun: ", 0), 0u) << run->output;
+    EXPECT_EQ(run->output.find('\n'), run->output.size() - 1) << run->output;
+  }
+  // Nothing was started: the batch file would have left its record.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(ReadFileBytes(dir.Join("record.txt")), kMissing);
+}
+
 }  // namespace
 }  // namespace quietrun

@@ -13,6 +13,7 @@ enum class StartResult {
   kStarted,
   kFailed,
   kCommandLineTooLong,  // nothing was started
+  kUnsafeForBatchFile,  // nothing was started
 };
 
 // Starts command[0] with command[1..] as its arguments and returns without
@@ -20,6 +21,9 @@ enum class StartResult {
 //
 // Win32: one ShellExecuteExA with SW_HIDE and no process handle; the
 // arguments go out as one parameter string quoted by the C runtime's rules.
+// A batch file (common::IsBatchFile) is run by the system directory's
+// cmd.exe with parameters from common::BuildBatchParameters instead, and
+// kUnsafeForBatchFile refuses one whose arguments cannot be passed safely.
 // A command line longer than CreateProcess accepts is refused before the
 // call (the shell would cut it and still report success). kStarted means
 // the shell accepted the request.

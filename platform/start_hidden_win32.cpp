@@ -2,12 +2,21 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
-#include "launcher/argument_quoting.h"
+#include "common/argument_quoting.h"
+#include "platform/platform.h"
 #include "platform/start_hidden.h"
 
 namespace platform {
-
 namespace {
+
+// The command interpreter of the system directory, never one found in the
+// current directory or on PATH.
+std::string SystemInterpreter() {
+  char dir[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryA(dir, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  return std::string(dir, length) + "\\cmd.exe";
+}
 
 // The shell's own result codes (at most 32) that are system error codes
 // too; any other failure is told by GetLastError, which Wine leaves at
@@ -39,8 +48,26 @@ StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
     Report(error, {Error::kSystem, ERROR_FILE_NOT_FOUND});
     return StartResult::kFailed;
   }
-  const std::string parameters = quietrun::BuildParameters(command);
-  if (!quietrun::FitsCommandLine(command[0], parameters))
+  const LeadByteSet lead_bytes = ReadLeadBytes();
+  std::string file = command[0];
+  std::string parameters;
+  if (common::IsBatchFile(command[0])) {
+    // The shell would hand the parameters to the command interpreter as
+    // they are, which reads & | < > ^ in them; it is started here instead,
+    // with the parameters built for it.
+    std::optional<std::string> for_batch =
+        common::BuildBatchParameters(command, lead_bytes);
+    if (!for_batch) return StartResult::kUnsafeForBatchFile;
+    file = SystemInterpreter();
+    if (file.empty()) {
+      Report(error, {Error::kSystem, ::GetLastError()});
+      return StartResult::kFailed;
+    }
+    parameters = std::move(*for_batch);
+  } else {
+    parameters = common::BuildParameters(command, lead_bytes);
+  }
+  if (!common::FitsCommandLine(file, parameters))
     return StartResult::kCommandLineTooLong;
 
   SHELLEXECUTEINFOA info = {};
@@ -48,7 +75,7 @@ StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
   info.fMask = 0;
   info.hwnd = nullptr;
   info.lpVerb = nullptr;
-  info.lpFile = command[0].c_str();
+  info.lpFile = file.c_str();
   info.lpParameters = parameters.c_str();
   info.lpDirectory = nullptr;
   info.nShow = SW_HIDE;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/lead_bytes.h"
+
 namespace textswap {
 namespace {
 
@@ -58,9 +60,7 @@ TEST(OutputDirectory, Cases) {
 // 0x83 leads, as in code page 932, where 83 5C is a character whose second
 // byte is a backslash.
 platform::LeadByteSet FakeLeadBytes() {
-  platform::LeadByteSet lead{};
-  lead[0x83] = true;
-  return lead;
+  return test_support::LeadBytesOf({0x83});
 }
 
 TEST(DriveAndDirectory, SecondByteIsNoSeparator) {

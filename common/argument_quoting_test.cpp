@@ -1,10 +1,12 @@
-#include "launcher/argument_quoting.h"
+#include "common/argument_quoting.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-namespace quietrun {
+#include "test_support/lead_bytes.h"
+
+namespace common {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -81,7 +83,7 @@ TEST(BuildParameters, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string parameters = BuildParameters(c.command);
+    const std::string parameters = BuildParameters(c.command, {});
     EXPECT_EQ(parameters, c.expected);
     EXPECT_EQ(SplitLikeCRuntime(parameters),
               Args(c.command.begin() + 1, c.command.end()));
@@ -91,7 +93,7 @@ TEST(BuildParameters, Cases) {
 TEST(BuildParameters, NothingIsCutOrDropped) {
   Args command{"p"};
   for (int i = 0; i < 20; ++i) command.push_back(std::string(1000, 'a' + i));
-  const std::string parameters = BuildParameters(command);
+  const std::string parameters = BuildParameters(command, {});
   EXPECT_EQ(parameters.size(), 20 * 1000 + 19u);
   EXPECT_EQ(SplitLikeCRuntime(parameters),
             Args(command.begin() + 1, command.end()));
@@ -111,10 +113,116 @@ TEST(BuildParameters, RoundTripsThroughTheCRuntimeSplit) {
       for (int k = length(rng); k > 0; --k) arg.push_back(alphabet[pick(rng)]);
       command.push_back(arg);
     }
-    const std::string parameters = BuildParameters(command);
+    const std::string parameters = BuildParameters(command, {});
     ASSERT_EQ(SplitLikeCRuntime(parameters),
               Args(command.begin() + 1, command.end()))
         << "parameters: [" << parameters << "]";
+  }
+}
+
+// A fake double-byte code page: 0x83 leads, so "\x83\\" is one character
+// whose second byte is a backslash (ソ in code page 932).
+LeadBytes FakeLeadBytes() { return test_support::LeadBytesOf({0x83}); }
+
+TEST(BuildParameters, SecondBytesAreNoBackslashesOrQuotes) {
+  struct Case {
+    const char* name;
+    std::string arg;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"blank before", "x \x83\\", "\"x \x83\\\""},
+      {"quote after", "\x83\\\"", "\"\x83\\\\\"\""},
+      {"alone", "\x83\\", "\x83\\"},
+      {"two", "\x95\\ \x95\\", "\"\x95\\ \x95\\\""},
+      {"backslash after", "a \x83\\\\", "\"a \x83\\\\\\\""},
+      {"second byte like a quote", "\x83\"", "\x83\""},
+  };
+  const LeadBytes lead = test_support::LeadBytesOf({0x83, 0x95});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BuildParameters({"p", c.arg}, lead), c.expected);
+  }
+  // Without lead bytes the same bytes are backslashes.
+  EXPECT_EQ(BuildParameters({"p", "\x83\\\""}, {}), "\"\x83\\\\\\\"\"");
+}
+
+TEST(IsBatchFile, Cases) {
+  const struct {
+    const char* program;
+    bool batch;
+  } cases[] = {
+      {"job.bat", true},  {"JOB.BAT", true},     {"C:\\a b\\x.Cmd", true},
+      {"job.bat.", true}, {"job.bat . .", true}, {"job.bat.exe", false},
+      {"job.exe", false}, {"bat", false},        {".bat", true},
+      {"job", false},     {"jobbat", false},     {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(IsBatchFile(c.program), c.batch);
+  }
+}
+
+TEST(BuildBatchParameters, EveryArgumentIsQuotedForTheInterpreter) {
+  struct Case {
+    const char* name;
+    Args args;
+    std::string expected;  // after the file's part
+  };
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"plain as it is",
+       {"a-b_c.txt", "C:\\x\\y", "*.?", "#$+@:/"},
+       " a-b_c.txt C:\\x\\y *.? #$+@:/"},
+      {"empty", {""}, " \"\""},
+      {"blank", {"a b"}, " \"a b\""},
+      {"command separators",
+       {"a&b", "|", "<", ">", "(x)"},
+       " \"a&b\" \"|\" \"<\" \">\" \"(x)\""},
+      {"escape and delayed expansion", {"^", "!x!"}, " \"^\" \"!x!\""},
+      {"argument dividers", {"a,b;c=d"}, " \"a,b;c=d\""},
+      {"quote doubled", {"x\"y", "\""}, " \"x\"\"y\" \"\"\"\""},
+      {"trailing backslash", {"sp tr\\", "d\\"}, " \"sp tr\\\\\" \"d\\\\\""},
+      {"backslash before quote", {"x\\\"&y"}, " \"x\\\\\"\"&y\""},
+      {"tab and others", {"a\tb", "\x01"}, " \"a\tb\" \"\x01\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Args command{"C:\\jobs\\run.bat"};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    const std::optional<std::string> parameters =
+        BuildBatchParameters(command, {});
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ(*parameters,
+              "/d /e:on /v:off /c \"\"C:\\jobs\\run.bat\"" + c.expected + "\"");
+    // What the batch file's %* holds, split as a C runtime splits it.
+    const std::size_t start = std::string("/d /e:on /v:off /c \"").size();
+    const std::string inner =
+        parameters->substr(start, parameters->size() - start - 1);
+    Args split = SplitLikeCRuntime(inner);
+    split.erase(split.begin());
+    EXPECT_EQ(split, c.args);
+  }
+}
+
+TEST(BuildBatchParameters, SecondBytesAreNoBackslashesOrQuotes) {
+  const std::optional<std::string> parameters =
+      BuildBatchParameters({"r.cmd", "\x83\\", "\x83\\\""}, FakeLeadBytes());
+  ASSERT_TRUE(parameters);
+  EXPECT_EQ(*parameters,
+            "/d /e:on /v:off /c \"\"r.cmd\" \"\x83\\\" \"\x83\\\"\"\"\"");
+}
+
+TEST(BuildBatchParameters, RefusesWhatCannotBePassedSafely) {
+  const Args refused[] = {
+      {"run.bat", "a\nb"},   {"run.bat", "ok", "a\rb"},
+      {"run.bat", "%PATH%"}, {"run.bat", "100%"},
+      {"run%x%.bat"},        {"a\"b.bat"},
+      {"a\nb.bat"},          {},
+  };
+  for (const Args& command : refused) {
+    SCOPED_TRACE(command.empty() ? "" : command.back());
+    EXPECT_EQ(BuildBatchParameters(command, {}), std::nullopt);
   }
 }
 
@@ -145,10 +253,10 @@ TEST(FitsCommandLine, CountsTheQuotingAdded) {
     c.resize(8001, "\"");
     return c;
   }();
-  const std::string parameters = BuildParameters(command);
+  const std::string parameters = BuildParameters(command, {});
   EXPECT_EQ(parameters.size(), 8000 * 5 - 1u);
   EXPECT_FALSE(FitsCommandLine(command[0], parameters));
 }
 
 }  // namespace
-}  // namespace quietrun
+}  // namespace common
