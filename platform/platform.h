@@ -204,6 +204,13 @@ void PrepareProcessForSaves();
 // 4 KB. Only a hint: where it is refused or unknown, nothing changes.
 void AdviseHugePages(std::string& buffer);
 
+// Whether standard output is a terminal that shows the colour escape
+// sequences of a terminal (POSIX: a terminal whose TERM is not "dumb").
+// Win32: a console, whose processing of the sequences this turns on
+// (Windows 10 and later; false where the console refuses it) until the
+// process ends.
+bool StandardOutputShowsColour();
+
 // Readies the heap for a run that loads and rewrites file after file: the
 // buffers of one file are kept for the next instead of going back to the
 // system and coming back as fresh pages.

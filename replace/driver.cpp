@@ -1,5 +1,6 @@
 #include "replace/driver.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -32,8 +33,7 @@ void ReportIgnored(const std::vector<std::string>& args, const Arguments& a,
                    common::Console& console) {
   std::vector<std::string> ignored;
   for (size_t i = kIniFile + 1; i < a.filled; ++i) ignored.push_back(a.slot[i]);
-  if (args.size() > kSlots)
-    ignored.insert(ignored.end(), args.begin() + kSlots, args.end());
+  ignored.insert(ignored.end(), args.begin() + a.examined, args.end());
   if (ignored.empty()) return;
   std::string why = "extra argument ignored";
   if (ignored.size() > 1)
@@ -91,17 +91,24 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
 Arguments ScanCommandLine(const std::vector<std::string>& args,
                           const CaseMap& case_map, RunState& state) {
   Arguments a;
-  for (size_t i = 0; i < args.size() && i < kSlots; ++i) {
+  // -n takes no entry of the six, so that a command with -n added is
+  // read as it is without it.
+  size_t examined = kSlots;
+  for (size_t i = 0; i < args.size() && i < examined; ++i) {
     const bool switches_count = a.filled < 2;
     const std::string upper = case_map.Upper(args[i]);
     if (switches_count && upper == "-Y") {
       state.RewriteAll = true;
     } else if (switches_count && upper == "-S") {
       state.Silent = true;
+    } else if (switches_count && upper == "-N") {
+      state.DryRun = true;
+      ++examined;
     } else {
       a.slot[a.filled++] = args[i];
     }
   }
+  a.examined = std::min(examined, args.size());
   if (a.filled == 2) {
     a.slot[kOutDir] = "out";
     a.filled = 3;
@@ -112,10 +119,12 @@ Arguments ScanCommandLine(const std::vector<std::string>& args,
 const char kUsageText[] =
     "\n"
     " Replace strings in text files:\n"
-    "   textswap [-y] [-s] inpath [outdir [inifile]]\n"
+    "   textswap [-y] [-s] [-n] inpath [outdir [inifile]]\n"
     " where:\n"
     "   -y      - rewrite existing file(s)\n"
     "   -s      - work silent\n"
+    "   -n      - dry run: show the changes, write nothing\n"
+    "             (the line ends made CR LF are not shown)\n"
     "   inpath  - path(s) to input file(s)\n"
     "   outdir  - directory of output file(s) (out by default)\n"
     "   inifile - options file (textswap.ini by default)\n"
@@ -185,6 +194,9 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     Complain(context.console, state.OptionsPath,
              "no pairs in [REPLACE]; files are copied unchanged");
   }
+
+  if (state.DryRun && context.colour_wanted)
+    state.DiffColour = context.colour_wanted();
 
   const std::string output_dir =
       OutputDirectory(a.slot[kOutDir], context.path_style, context.lead_bytes);

@@ -20,10 +20,13 @@ enum Slot { kProgram, kInPath, kOutDir, kIniFile };
 struct Arguments {
   std::array<std::string, kSlots> slot;
   size_t filled = 0;  // with outdir "out" filled in after a lone inpath
+  size_t examined = 0;  // entries looked at; those after them are ignored
 };
 
-// Switches -y and -s (any case, whole entries, before inpath only) set
-// RewriteAll and Silent; every other entry fills the next slot.
+// Looks at the first six entries; switches -y, -s and -n (any case, whole
+// entries, before inpath only) set RewriteAll, Silent and DryRun, every
+// other entry fills the next slot. Each -n lets one more entry be looked
+// at, so that -n changes nothing else about the command.
 Arguments ScanCommandLine(const std::vector<std::string>& args,
                           const CaseMap& case_map, RunState& state);
 

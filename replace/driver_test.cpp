@@ -73,6 +73,32 @@ TEST(ScanCommandLine, Slots) {
   }
 }
 
+TEST(ScanCommandLine, DryRunSwitch) {
+  const CaseMap case_map(AsciiUpper, {});
+  struct Case {
+    const char* name;
+    Args args;
+    bool dry_run;
+    std::string outdir;
+  };
+  const Case cases[] = {
+      {"-n", {"p", "-n", "in"}, true, "out"},
+      {"-N with the others", {"p", "-y", "-N", "-s", "in"}, true, "out"},
+      {"after inpath it is outdir", {"p", "in", "-n"}, false, "-n"},
+      {"combined is no switch", {"p", "-ny", "in"}, false, "in"},
+      {"takes none of the six entries",
+       {"p", "-n", "-y", "-s", "in", "o", "t.ini"}, true, "o"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState state;
+    const Arguments a = ScanCommandLine(c.args, case_map, state);
+    EXPECT_EQ(state.DryRun, c.dry_run);
+    EXPECT_EQ(a.slot[kOutDir], c.outdir);
+    EXPECT_EQ(a.examined, c.args.size());
+  }
+}
+
 class RunTextSwapTest : public ::testing::Test {
  protected:
   RunTextSwapTest() : case_map_(AsciiUpper, {}) {
@@ -109,7 +135,7 @@ class RunTextSwapTest : public ::testing::Test {
 TEST_F(RunTextSwapTest, UsageScreen) {
   const char* expected_first_lines =
       "\n Replace strings in text files:\n"
-      "   textswap [-y] [-s] inpath [outdir [inifile]]\n";
+      "   textswap [-y] [-s] [-n] inpath [outdir [inifile]]\n";
   struct Case {
     const char* name;
     Args args;
@@ -131,7 +157,7 @@ TEST_F(RunTextSwapTest, UsageScreen) {
     EXPECT_EQ(console.reads(), 1);
   }
   const std::string text = test_support::kUsageScreen;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
   EXPECT_EQ(text.substr(text.size() - 18), "\n\n Press Enter... ");
 }
 

@@ -1,5 +1,6 @@
 // textswapc: rewrites text files in bulk by a table of replacements.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,19 @@
 #include "replace/case_map.h"
 #include "replace/driver.h"
 #include "replace/process_file.h"
+
+namespace {
+
+// A dry run's diff is coloured on a terminal that shows colours, unless
+// the user has asked for none (https://no-color.org: NO_COLOR set and not
+// empty).
+bool ColourWanted() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  if (no_colour != nullptr && *no_colour != '\0') return false;
+  return platform::StandardOutputShowsColour();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
@@ -26,6 +40,7 @@ int main(int argc, char** argv) {
     const textswap::CaseMap case_map(platform::UpperCaseInPlace, lead_bytes);
     textswap::Context context{console, case_map, lead_bytes,
                               platform::NativePathStyle()};
+    context.colour_wanted = ColourWanted;
     int code = textswap::RunTextSwap(args, context);
     // Reports that never reached standard output make no complete run.
     if (const int error = console.FinishOutput(); error != 0) {

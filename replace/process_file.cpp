@@ -8,6 +8,7 @@
 #include "replace/ask_user.h"
 #include "replace/line_chunks.h"
 #include "replace/line_model.h"
+#include "replace/preview.h"
 #include "replace/rewrite.h"
 
 namespace textswap {
@@ -150,10 +151,40 @@ int AskAfterFailedLoad(const std::string& source_path,
   return result;
 }
 
+// The dry run's course through a file: the real run's, with the changes
+// shown where the save would be, as if every overwrite question were
+// answered y.
+int Preview(const std::string& source_path, const std::string& output_path,
+            RunState& state, Context& context) {
+  platform::Error error;
+  std::int64_t changes = 0;
+  bool shown = false;
+  try {
+    // Judged whole first, as the load before the question is: nothing is
+    // shown of a file that cannot be read.
+    if (ReadsAsText(source_path, context, error)) {
+      // -s leaves an existing output alone.
+      if (state.Silent && !state.RewriteAll &&
+          platform::OutputExists(output_path)) {
+        TrimInputBuffer(context.input_buffer);
+        return ResultYes;
+      }
+      shown = ShowChanges(source_path, output_path, state, context, changes,
+                          error);
+    }
+  } catch (const std::bad_alloc&) {
+    throw RewriteFailure(source_path);
+  }
+  TrimInputBuffer(context.input_buffer);
+  if (!shown) return AskAfterFailedLoad(source_path, error, state, context);
+  return CountWritten(output_path, changes, state, context);
+}
+
 }  // namespace
 
 int ProcessFile(const std::string& source_path, const std::string& output_path,
                 RunState& state, Context& context) {
+  if (state.DryRun) return Preview(source_path, output_path, state, context);
   if (state.RewriteAll || !platform::OutputExists(output_path)) {
     std::int64_t changes = 0;
     Ending ending;

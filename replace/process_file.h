@@ -20,8 +20,13 @@ class RewriteFailure : public std::runtime_error {
 // atomically, then reports. A file that cannot be loaded or saved gets one
 // line on standard error with the reason, then its question. Returns
 // ResultYes when the run is to go on, ResultNo or ResultCancel when it is
-// to stop.
-// Reads RewriteAll, Silent, SearchList, ReplaceList, Rules; writes
+// to stop. In a dry run (DryRun) nothing is written and no overwrite
+// question is asked: the file takes the real run's course as if every
+// such question were answered y (with -s an existing output is left
+// alone), with its changes shown as a diff where the save would be, then
+// counted and reported as if written.
+// Reads RewriteAll, Silent, DryRun, DiffColour, SearchList, ReplaceList,
+// Rules; writes
 // FileChanges, TotalChanges, FileCount, Failures and (answer A)
 // RewriteAll. Throws RewriteFailure.
 int ProcessFile(const std::string& source_path, const std::string& output_path,

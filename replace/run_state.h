@@ -24,6 +24,8 @@ struct RunState {
   std::string OptionsPath;
   bool RewriteAll = false;        // -y, or the answer A
   bool Silent = false;            // -s
+  bool DryRun = false;            // -n: changes are shown, nothing written
+  bool DiffColour = false;        // the dry run's diff carries colours
   std::int64_t FileCount = 0;     // output files written
   std::int64_t FileChanges = 0;   // replacements in the file last written
   std::int64_t TotalChanges = 0;  // replacements in files written
@@ -53,6 +55,9 @@ struct Context {
   platform::PathStyle path_style;
   // Where input is read.
   std::string input_buffer{};
+  // Asked once, by a dry run: whether its diff may carry colours. Null:
+  // never.
+  bool (*colour_wanted)() = nullptr;
 };
 
 }  // namespace textswap

@@ -44,10 +44,12 @@ inline std::string SaveFailureQuestion(const std::string& output_path) {
 constexpr char kUsageScreen[] =
     "\n"
     " Replace strings in text files:\n"
-    "   textswap [-y] [-s] inpath [outdir [inifile]]\n"
+    "   textswap [-y] [-s] [-n] inpath [outdir [inifile]]\n"
     " where:\n"
     "   -y      - rewrite existing file(s)\n"
     "   -s      - work silent\n"
+    "   -n      - dry run: show the changes, write nothing\n"
+    "             (the line ends made CR LF are not shown)\n"
     "   inpath  - path(s) to input file(s)\n"
     "   outdir  - directory of output file(s) (out by default)\n"
     "   inifile - options file (textswap.ini by default)\n"

@@ -340,6 +340,23 @@ TEST_F(Textswapc, HiddenAndSystemInputsArePassedOver) {
   EXPECT_EQ(ReadFileBytes(dir_.Join("out\\shown.txt")), "b\r\n");
 }
 
+TEST_F(Textswapc, DryRunThroughAPipeShowsPlainTextAndWritesNothing) {
+  Put("in\\a.txt", "a\r\nxyz\n");
+  Put("out\\a.txt", "old\r\n");
+  const Outcome run = Run("-n in\\a.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  // Standard output in text mode: every line feed goes out as CR LF.
+  EXPECT_EQ(run.output.rfind("--- in\\a.txt\r\n+++ out\\a.txt\r\n"
+                             "@@ -1,2 +1,2 @@\r\n-a\r\n+b\r\n xyz\r\n"
+                             "\r\n out\\a.txt\r\n",
+                             0),
+            0u)
+      << run.output;
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), "old\r\n");
+  EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{"a.txt"});
+}
+
 TEST_F(Textswapc, DefaultReplacementKeepsItsTrailingBlanks) {
   // Out1 is absent, so its default, the value of Out, is used as it is,
   // although the system reader would strip a default's trailing blanks.
