@@ -11,7 +11,8 @@
 # lintian            lintian --pedantic finds no error and no warning (deb)
 # version_resource   both .exe files carry the version resource (zip)
 # Further variables: CPACK, CPACK_CONFIG, EXPECTED_LIST, VERSION, EMULATOR,
-# WINDRES, LINTIAN, SOURCE_DIR, textswapc_description, quietrun_description.
+# WINDRES, LINTIAN, SOURCE_DIR, textswapc_description, quietrun_description,
+# copyright_notice.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -290,6 +291,12 @@ endfunction()
 
 function(check_version_resource)
   unpack()
+  file(STRINGS ${SOURCE_DIR}/LICENSE holder REGEX "^Copyright \\(c\\) ")
+  string(REGEX REPLACE "^Copyright \\(c\\) " "" holder "${holder}")
+  string(FIND "${copyright_notice}" "${holder}" at)
+  if(holder STREQUAL "" OR at LESS 0)
+    fail("the notice '${copyright_notice}' does not name LICENSE's '${holder}'")
+  endif()
   string(REPLACE "." ", " commas "${VERSION}")  # as windres writes it
   foreach(program textswapc quietrun)
     run(${WINDRES} -i ${root}/${program}.exe -O rc)
@@ -300,7 +307,8 @@ function(check_version_resource)
         "VALUE \"ProductVersion\", \"${VERSION}\""
         "VALUE \"FileVersion\", \"${VERSION}\""
         "VALUE \"FileDescription\", \"${${program}_description}\""
-        "VALUE \"OriginalFilename\", \"${program}.exe\"")
+        "VALUE \"OriginalFilename\", \"${program}.exe\""
+        "VALUE \"LegalCopyright\", \"${copyright_notice}\"")
       string(FIND "${run_output}" "${want}" at)
       if(at LESS 0)
         fail("${program}.exe: no '${want}' in its resources:\n${run_output}")
