@@ -522,6 +522,22 @@ TEST_F(PlatformTest, ProfileCutsValuesAt2047Bytes) {
   EXPECT_EQ(profile->Read("S", "Long"), long_value.substr(0, 2047));
 }
 
+TEST_F(PlatformTest, ProfileCutsQuotedValuesAt2047BytesWhateverTheirLength) {
+  for (const size_t length :
+       {2045u, 2046u, 2047u, 2048u, 2049u, 4094u, 4095u, 4096u, 5000u}) {
+    for (const char quote : {'"', '\'', ' '}) {
+      const std::string value(length, 'v');
+      const std::string written = quote == ' ' ? value : quote + value + quote;
+      SCOPED_TRACE(std::to_string(length) + " in " + std::string(1, quote));
+      const auto profile = OpenProfile(
+          Put("long.ini", "[S]\r\nLong=" + written + "\r\nNext=1\r\n"));
+      ASSERT_NE(profile, nullptr);
+      EXPECT_EQ(profile->Read("S", "Long"), value.substr(0, 2047));
+      EXPECT_EQ(profile->Read("S", "Next"), "1");
+    }
+  }
+}
+
 TEST_F(PlatformTest, ProfileOfAFileThatCannotBeReadIsNone) {
   Error error;
   EXPECT_EQ(OpenProfile(dir_.Join("missing.ini"), &error), nullptr);

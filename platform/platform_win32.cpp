@@ -28,7 +28,9 @@ constexpr DWORD kUnsavableAttributes =
 // The largest file OpenInput takes: sizes are 32-bit signed.
 constexpr DWORD kMaxLoadSize = 0x7FFFFFFF;
 
-constexpr DWORD kProfileBufferSize = 2048;
+// The profile reader's first buffer, and the most it grows to.
+constexpr DWORD kProfileBufferSize = 4096;
+constexpr DWORD kProfileBufferMax = 0x100000;
 
 // The directory part of `path`, ending in its separator (or "C:"); empty
 // when it has none.
@@ -252,11 +254,22 @@ class Win32Profile : public Profile {
  private:
   std::string ReadWithDefault(const std::string& section,
                               const std::string& key, const char* fallback) {
-    char buf[kProfileBufferSize];
-    const DWORD len =
-        ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback, buf,
-                                   kProfileBufferSize, full_path_.c_str());
-    return std::string(buf, std::min<DWORD>(len, kProfileBufferSize - 1));
+    // The reader's last characters before the end of its buffer cannot be
+    // trusted (Wine drops one more when a quoted value just fills it), so
+    // the buffer grows until the value ends well before its end, and the
+    // cut is made here.
+    std::string buf(kProfileBufferSize, '\0');
+    for (;;) {
+      const DWORD size = static_cast<DWORD>(buf.size());
+      const DWORD len =
+          ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback,
+                                     &buf[0], size, full_path_.c_str());
+      if (len + 2 < size || size >= kProfileBufferMax) {
+        buf.resize(std::min<size_t>(len, kProfileValueMax));
+        return buf;
+      }
+      buf.resize(size * 2);
+    }
   }
 
   std::string full_path_;

@@ -309,6 +309,17 @@ TEST_F(Textswapc, OutputDirectoryNearThePathLimitIsSavedTo) {
   }
 }
 
+TEST_F(Textswapc, QuotedSearchStringOf2047BytesIsReadWhole) {
+  const std::string search(2047, 'a');
+  Options("[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=\"" + search +
+          "\"\r\nOut1=b\r\n");
+  Put("in\\a.txt", search + "\r\n" + search.substr(1) + "\r\n");
+  const Outcome run = Run("-s in\\a.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")),
+            "b\r\n" + search.substr(1) + "\r\n");
+}
+
 TEST_F(Textswapc, HiddenOrSystemOutputIsNotAskedAboutAndFailsToSave) {
   Put("in\\a.txt", "a\r\n");
   const std::string output = Put("out\\a.txt", "old\r\n");
