@@ -100,9 +100,8 @@ TEST_F(FileKindsTest, SpecialFilesNamedWithoutWildcardsArePassedOver) {
     SCOPED_TRACE(name);
     const Outcome o = Run({"-y", std::string("in/") + name, "out", opts_});
     // Passed over by the search, as on Windows.
-    EXPECT_EXIT_SAYING(o, 0,
-                       std::string("textswapc: in/") + name +
-                           ": no file matches\n");
+    EXPECT_EXIT_SAYING(
+        o, 0, std::string("textswapc: in/") + name + ": no file matches\n");
     EXPECT_NE(o.out.find(Summary(0, 0)), std::string::npos) << o.out;
     EXPECT_TRUE(Entries("out").empty());
   }
@@ -312,6 +311,22 @@ TEST_F(FileKindsTest, AclAndExtendedAttributesAreKept) {
     EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 4);
     EXPECT_STREQ(value, "kept");
   }
+}
+
+// A new output file gets what any new file in its directory gets: there,
+// the directory's default ACL instead of the umask.
+TEST_F(FileKindsTest, NewOutputTakesTheDirectorysDefaultAcl) {
+  MakeDir("in");
+  MakeDir("out");
+  Write("in/f.txt", "cat\n");
+  if (!Shell("setfacl -d -m u:nobody:rw '" + Path("out") + "'"))
+    GTEST_SKIP() << "setfacl is missing or this file system has no ACLs";
+  const mode_t old_mask = ::umask(077);
+  const Outcome o = Run({"-s", "in/f.txt", "out", opts_});
+  ::umask(old_mask);
+  EXPECT_CLEAN_EXIT(o, 0);
+  EXPECT_NE(AclOf(Path("out/f.txt")).find("user:nobody:rw-"), std::string::npos)
+      << AclOf(Path("out/f.txt"));
 }
 
 }  // namespace
