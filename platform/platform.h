@@ -192,11 +192,12 @@ LeadByteSet ReadLeadBytes();
 // size limit fails like any failed write instead of ending the process
 // (POSIX: SIGXFSZ is ignored). An interrupt (POSIX: SIGINT, SIGTERM,
 // SIGHUP; Win32: Ctrl-C, Ctrl-Break, closing the console) removes the
-// temporary file of the save in progress, then ends the process as the
-// interrupt would have (POSIX: by the signal, which a shell reports as
-// 128 + its number; Win32: exit code 3). A save interrupted while it takes
-// the path's place is finished first. A POSIX signal that was ignored when
-// the process started stays ignored (nohup).
+// temporary file of the save in progress (the one begun last: a run has
+// one at a time), then ends the process as the interrupt would have
+// (POSIX: by the signal, which a shell reports as 128 + its number; Win32:
+// exit code 3). A save interrupted while it takes the path's place is
+// finished first. A POSIX signal that was ignored when the process started
+// stays ignored (nohup).
 void PrepareProcessForSaves();
 
 // Asks for huge pages behind a large buffer that is about to be filled, so

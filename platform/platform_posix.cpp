@@ -272,6 +272,12 @@ void RegisterUnfinished(const std::string& path) {
   g_has_unfinished = 1;
 }
 
+// Called with interrupts held. Only the save that registered last is the
+// one in progress; an older one going leaves it registered.
+void UnregisterUnfinished(const std::string& path) {
+  if (g_has_unfinished && path == g_unfinished_path) g_has_unfinished = 0;
+}
+
 void OnInterrupt(int sig) {
   if (g_has_unfinished) ::unlink(g_unfinished_path);
   // The handler was reset on entry (SA_RESETHAND): the signal, raised again
@@ -343,7 +349,7 @@ class PosixAtomicSave : public AtomicSave {
     if (!committed_ && !temp_.empty()) {
       InterruptsHeld held;
       ::unlink(temp_.c_str());
-      g_has_unfinished = 0;
+      UnregisterUnfinished(temp_);
     }
   }
 
@@ -421,7 +427,7 @@ class PosixAtomicSave : public AtomicSave {
     if (!ok) return false;
     InterruptsHeld held;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-    g_has_unfinished = 0;
+    UnregisterUnfinished(temp_);
     return true;
   }
 

@@ -134,6 +134,13 @@ void RegisterUnfinished(const char* path) {
   g_unfinished.registered = true;
 }
 
+// Called with the lock held. Only the save that registered last is the one
+// in progress; an older one going leaves it registered.
+void UnregisterUnfinished(const std::string& path) {
+  if (g_unfinished.registered && path == g_unfinished.path)
+    g_unfinished.registered = false;
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT &&
       event != CTRL_CLOSE_EVENT)
@@ -159,7 +166,7 @@ class Win32AtomicSave : public AtomicSave {
     if (!temp_.empty() && !committed_) {
       UnfinishedLock lock;
       ::DeleteFileA(temp_.c_str());
-      g_unfinished.registered = false;
+      UnregisterUnfinished(temp_);
     }
   }
 
@@ -219,7 +226,7 @@ class Win32AtomicSave : public AtomicSave {
       return false;
     }
     committed_ = true;
-    g_unfinished.registered = false;
+    UnregisterUnfinished(temp_);
     // The rename gave the file the temporary file's attributes.
     if (replacing) ::SetFileAttributesA(path_.c_str(), old_attributes_);
     return true;
