@@ -308,12 +308,27 @@ function(check_version_resource)
         "VALUE \"FileVersion\", \"${VERSION}\""
         "VALUE \"FileDescription\", \"${${program}_description}\""
         "VALUE \"OriginalFilename\", \"${program}.exe\""
-        "VALUE \"LegalCopyright\", \"${copyright_notice}\"")
+        "VALUE \"LegalCopyright\", \"${copyright_notice}\""
+        "VALUE \"CompanyName\", \"textswap\""
+        # The application manifest (windres doubles its quotes): run as the
+        # user who starts it, on every Windows from Vista to 11.
+        "1 24 /* RT_MANIFEST */"
+        "<requestedExecutionLevel level=\"\"asInvoker\"\" uiAccess=\"\"false\"\"/>"
+        "<supportedOS Id=\"\"{e2011457-1546-43c5-a5fe-008deee3d3f0}\"\"/>"
+        "<supportedOS Id=\"\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"\"/>"
+        "<supportedOS Id=\"\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"\"/>"
+        "<supportedOS Id=\"\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"\"/>"
+        "<supportedOS Id=\"\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"\"/>")
       string(FIND "${run_output}" "${want}" at)
       if(at LESS 0)
         fail("${program}.exe: no '${want}' in its resources:\n${run_output}")
       endif()
     endforeach()
+    # The ANSI code page stays the system's.
+    string(FIND "${run_output}" "activeCodePage" at)
+    if(at GREATER_EQUAL 0)
+      fail("${program}.exe: its manifest sets the code page:\n${run_output}")
+    endif()
   endforeach()
 endfunction()
 
