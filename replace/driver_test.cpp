@@ -87,7 +87,9 @@ TEST(ScanCommandLine, DryRunSwitch) {
       {"after inpath it is outdir", {"p", "in", "-n"}, false, "-n"},
       {"combined is no switch", {"p", "-ny", "in"}, false, "in"},
       {"takes none of the six entries",
-       {"p", "-n", "-y", "-s", "in", "o", "t.ini"}, true, "o"},
+       {"p", "-n", "-y", "-s", "in", "o", "t.ini"},
+       true,
+       "o"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -421,6 +423,12 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
        "",
        0,
        "textswapc: d: extra argument ignored, and 2 more after it\n"},
+      {"extra arguments, -n taking no slot",
+       {"-s", "-n", In("a.txt"), Out(), Ini(), "d", "e"},
+       "--- " + In("a.txt") + "\n+++ " + OutFile("a.txt") +
+           "\n@@ -1 +1 @@\n-cat\n+dog\n",
+       0,
+       "textswapc: d: extra argument ignored, and 1 more after it\n"},
       {"one extra argument",
        {"-s", In("a.txt"), Out(), Ini(), "d"},
        "",
