@@ -54,80 +54,114 @@ std::uint64_t Load64(const char* at) {
 
 }  // namespace
 
-Pattern::Pattern(std::string_view needle, const FoldTable* fold)
-    : needle_(needle), fold_(fold) {
-  // Per needle byte: the haystack bytes that match it (up to kMaxAnchors),
-  // how many there are, and how common they are together.
-  struct Matches {
-    std::array<unsigned char, kMaxAnchors> bytes{};
-    std::size_t count = 0;
-    long score = 0;
-  };
-  std::vector<Matches> matches(needle_.size());
-  long best_score = -1;
-  for (std::size_t i = 0; i < needle_.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(needle_[i]);
-    Matches& m = matches[i];
-    for (int b = fold_ ? 0 : c; b < (fold_ ? 256 : c + 1); ++b) {
-      if (fold_ && (*fold_)[b] != c) continue;
-      if (m.count < kMaxAnchors)
+namespace {
+
+// The haystack bytes that match one needle byte (up to kMaxAnchors of
+// them), how many there are, and how common they are together.
+struct ByteMatches {
+  std::array<unsigned char, Pattern::kMaxAnchors> bytes{};
+  std::size_t count = 0;
+  long score = 0;
+};
+
+std::vector<ByteMatches> MatchesOfEachByte(std::string_view needle,
+                                           const FoldTable* fold) {
+  std::vector<ByteMatches> matches(needle.size());
+  for (std::size_t i = 0; i < needle.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(needle[i]);
+    ByteMatches& m = matches[i];
+    for (int b = fold ? 0 : c; b < (fold ? 256 : c + 1); ++b) {
+      if (fold && (*fold)[b] != c) continue;
+      if (m.count < Pattern::kMaxAnchors)
         m.bytes[m.count] = static_cast<unsigned char>(b);
       ++m.count;
       m.score += Commonness(static_cast<unsigned char>(b));
     }
-    if (m.count > kMaxAnchors) continue;
-    if (best_score < 0 || m.score < best_score) {
-      best_score = m.score;
-      anchor_ = i;
-      anchor_count_ = m.count;
-      anchors_ = m.bytes;
+  }
+  return matches;
+}
+
+// The rarest needle byte that few enough haystack bytes match for a
+// memchr cursor each, or npos when there is none.
+std::size_t RarestAnchor(const std::vector<ByteMatches>& matches) {
+  std::size_t anchor = std::string_view::npos;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    if (matches[i].count > Pattern::kMaxAnchors) continue;
+    if (anchor == std::string_view::npos ||
+        matches[i].score < matches[anchor].score)
+      anchor = i;
+  }
+  return anchor;
+}
+
+// A filter lane takes a needle byte whose matches are one byte, or a byte
+// and its other case in the ASCII sense (they differ in 0x20 only).
+bool AsLane(const std::vector<ByteMatches>& matches, std::size_t i,
+            FilterLane& lane) {
+  const ByteMatches& m = matches[i];
+  lane.index = i;
+  if (m.count == 1) {
+    lane.mask = 0;
+    lane.value = m.bytes[0];
+    return true;
+  }
+  if (m.count == 2 && (m.bytes[0] ^ m.bytes[1]) == 0x20) {
+    lane.mask = 0x20;
+    lane.value = m.bytes[0] | 0x20;
+    return true;
+  }
+  return false;
+}
+
+// The rarest lane but those at `taken_a` and `taken_b`; false if there is
+// none.
+bool RarestLane(const std::vector<ByteMatches>& matches, std::size_t taken_a,
+                std::size_t taken_b, FilterLane& lane) {
+  bool found = false;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    FilterLane candidate;
+    if (i == taken_a || i == taken_b || !AsLane(matches, i, candidate))
+      continue;
+    if (!found || matches[i].score < matches[lane.index].score) {
+      lane = candidate;
+      found = true;
     }
   }
+  return found;
+}
+
+// Even the rarest byte is common: the anchor and the rarest other lane
+// make the pair filter, and the next rarest (the second again, when there
+// is none) the third byte of the wide filters. False when the needle has
+// no two lanes.
+bool ChooseFilter(const std::vector<ByteMatches>& matches, std::size_t anchor,
+                  FilterLane& first, FilterLane& second, FilterLane& third) {
+  if (!AsLane(matches, anchor, first) ||
+      !RarestLane(matches, anchor, anchor, second))
+    return false;
+  if (!RarestLane(matches, anchor, second.index, third)) third = second;
+  return true;
+}
+
+}  // namespace
+
+Pattern::Pattern(std::string_view needle, const FoldTable* fold)
+    : needle_(needle), fold_(fold) {
+  const std::vector<ByteMatches> matches = MatchesOfEachByte(needle_, fold_);
+  const std::size_t anchor = RarestAnchor(matches);
   // Every needle byte is matched by too many haystack bytes: a table that
   // folds wide ranges together. Correct, if slower.
-  byte_loop_ = best_score < 0 && !needle_.empty();
-
-  if (byte_loop_ || needle_.size() < 2 || best_score < kRareEnough) return;
-  // The pair filter takes needle bytes whose matches are one byte, or a
-  // byte and its other case in the ASCII sense (they differ in 0x20 only).
-  const auto lane = [&](std::size_t i, unsigned char& mask,
-                        unsigned char& value) {
-    const Matches& m = matches[i];
-    if (m.count == 1) {
-      mask = 0;
-      value = m.bytes[0];
-      return true;
-    }
-    if (m.count == 2 && (m.bytes[0] ^ m.bytes[1]) == 0x20) {
-      mask = 0x20;
-      value = m.bytes[0] | 0x20;
-      return true;
-    }
-    return false;
-  };
-  if (!lane(anchor_, first_mask_, first_value_)) return;
-  // The rarest lane but `anchor_` and `taken`; false if there is none.
-  const auto rarest_lane = [&](std::size_t taken, std::size_t& index,
-                               unsigned char& mask, unsigned char& value) {
-    long best = -1;
-    for (std::size_t i = 0; i < needle_.size(); ++i) {
-      unsigned char m, v;
-      if (i == anchor_ || i == taken || !lane(i, m, v)) continue;
-      if (best < 0 || matches[i].score < best) {
-        best = matches[i].score;
-        index = i;
-        mask = m;
-        value = v;
-      }
-    }
-    return best >= 0;
-  };
-  pair_filter_ = rarest_lane(anchor_, second_, second_mask_, second_value_);
-  if (!rarest_lane(second_, third_, third_mask_, third_value_)) {
-    third_ = second_;
-    third_mask_ = second_mask_;
-    third_value_ = second_value_;
-  }
+  byte_loop_ = anchor == std::string_view::npos && !needle_.empty();
+  if (anchor == std::string_view::npos) return;
+  anchor_ = anchor;
+  anchor_count_ = matches[anchor].count;
+  anchors_ = matches[anchor].bytes;
+  FilterLane first;
+  pair_filter_ = needle_.size() >= 2 && matches[anchor].score >= kRareEnough &&
+                 ChooseFilter(matches, anchor, first, second_, third_);
+  if (!pair_filter_) return;
+  first_mask_ = first.mask;
+  first_value_ = first.value;
   wide_ = CpuHasSse2();
   avx2_ = CpuHasAvx2();
 }
@@ -170,91 +204,122 @@ inline void Scan::TakeMatches(std::size_t p, unsigned hits) {
   }
 }
 
-#if defined(TEXTSWAP_WIDE)
 namespace {
-// The lanes of sixteen bytes from `at` that pass one byte of the filter.
-TEXTSWAP_WIDE_TARGET inline __m128i Passes(const char* at, __m128i mask,
-                                           __m128i value) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  return _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value);
-}
+
+#if defined(TEXTSWAP_WIDE)
+// Sixteen candidates at a time, each tested on the filter's three bytes.
+class WideLanes {
+ public:
+  static constexpr std::size_t kWidth = 16;
+  TEXTSWAP_WIDE_TARGET WideLanes(FilterLane first, FilterLane second,
+                                 FilterLane third)
+      : first_(first.index),
+        second_(second.index),
+        third_(third.index),
+        first_mask_(Splat(first.mask)),
+        first_value_(Splat(first.value)),
+        second_mask_(Splat(second.mask)),
+        second_value_(Splat(second.value)),
+        third_mask_(Splat(third.mask)),
+        third_value_(Splat(third.value)) {}
+  // Bit i: the candidate at + i passes.
+  TEXTSWAP_WIDE_TARGET unsigned Passing(const char* at) const {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_and_si128(Passes(at + first_, first_mask_, first_value_),
+                      Passes(at + second_, second_mask_, second_value_)),
+        Passes(at + third_, third_mask_, third_value_))));
+  }
+
+ private:
+  TEXTSWAP_WIDE_TARGET static __m128i Splat(unsigned char byte) {
+    return _mm_set1_epi8(static_cast<char>(byte));
+  }
+  TEXTSWAP_WIDE_TARGET static __m128i Passes(const char* at, __m128i mask,
+                                             __m128i value) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value);
+  }
+
+  // Kept apart, not in arrays, so that they stay in registers.
+  std::size_t first_, second_, third_;
+  __m128i first_mask_, first_value_, second_mask_, second_value_, third_mask_,
+      third_value_;
+};
+#endif
+
+#if defined(TEXTSWAP_AVX2)
+// Thirty-two candidates at a time.
+class Avx2Lanes {
+ public:
+  static constexpr std::size_t kWidth = 32;
+  TEXTSWAP_AVX2_TARGET Avx2Lanes(FilterLane first, FilterLane second,
+                                 FilterLane third)
+      : first_(first.index),
+        second_(second.index),
+        third_(third.index),
+        first_mask_(Splat(first.mask)),
+        first_value_(Splat(first.value)),
+        second_mask_(Splat(second.mask)),
+        second_value_(Splat(second.value)),
+        third_mask_(Splat(third.mask)),
+        third_value_(Splat(third.value)) {}
+  TEXTSWAP_AVX2_TARGET unsigned Passing(const char* at) const {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_and_si256(Passes(at + first_, first_mask_, first_value_),
+                         Passes(at + second_, second_mask_, second_value_)),
+        Passes(at + third_, third_mask_, third_value_))));
+  }
+
+ private:
+  TEXTSWAP_AVX2_TARGET static __m256i Splat(unsigned char byte) {
+    return _mm256_set1_epi8(static_cast<char>(byte));
+  }
+  TEXTSWAP_AVX2_TARGET static __m256i Passes(const char* at, __m256i mask,
+                                             __m256i value) {
+    const __m256i bytes =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_cmpeq_epi8(_mm256_or_si256(bytes, mask), value);
+  }
+
+  // Kept apart, not in arrays, so that they stay in registers.
+  std::size_t first_, second_, third_;
+  __m256i first_mask_, first_value_, second_mask_, second_value_, third_mask_,
+      third_value_;
+};
+#endif
+
 }  // namespace
 
-// Sixteen candidates at a time, while sixteen more matches fit; leaves `p`
-// where it stopped.
-TEXTSWAP_WIDE_TARGET void Scan::FillByPairWide(std::size_t& p) {
+// The wide loop of both widths, inlined into each target's wrapper (where
+// the lanes' own target code is inlined in turn): kWidth candidates at a
+// time, while kWidth more matches fit; leaves `p` where it stopped.
+template <typename Lanes>
+__attribute__((always_inline)) inline void Scan::FillByLanes(std::size_t& p) {
   const Pattern& pat = pattern_;
-  const std::size_t first = pat.anchor_;
-  const std::size_t second = pat.second_;
-  const std::size_t last = haystack_.size() - pat.size();
+  const Lanes lanes({pat.anchor_, pat.first_mask_, pat.first_value_},
+                    pat.second_, pat.third_);
+  const std::size_t last = haystack_.size() - pattern_.size();
   const char* data = haystack_.data();
-  const __m128i first_mask = _mm_set1_epi8(static_cast<char>(pat.first_mask_));
-  const __m128i first_value =
-      _mm_set1_epi8(static_cast<char>(pat.first_value_));
-  const __m128i second_mask =
-      _mm_set1_epi8(static_cast<char>(pat.second_mask_));
-  const __m128i second_value =
-      _mm_set1_epi8(static_cast<char>(pat.second_value_));
-  const std::size_t third = pat.third_;
-  const __m128i third_mask = _mm_set1_epi8(static_cast<char>(pat.third_mask_));
-  const __m128i third_value =
-      _mm_set1_epi8(static_cast<char>(pat.third_value_));
   // A local position, which the compiler keeps in a register.
   std::size_t q = p;
-  for (; q + 15 <= last && found_count_ + 16 <= kFound; q += 16) {
-    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(
-            _mm_and_si128(Passes(data + q + first, first_mask, first_value),
-                          Passes(data + q + second, second_mask, second_value)),
-            Passes(data + q + third, third_mask, third_value))));
+  for (;
+       q + Lanes::kWidth - 1 <= last && found_count_ + Lanes::kWidth <= kFound;
+       q += Lanes::kWidth) {
+    const unsigned hits = lanes.Passing(data + q);
     if (hits != 0) TakeMatches(q, hits);
   }
   p = q;
+}
+
+#if defined(TEXTSWAP_WIDE)
+TEXTSWAP_WIDE_TARGET void Scan::FillByPairWide(std::size_t& p) {
+  FillByLanes<WideLanes>(p);
 }
 #endif
 
 #if defined(TEXTSWAP_AVX2)
-namespace {
-TEXTSWAP_AVX2_TARGET inline __m256i Passes(const char* at, __m256i mask,
-                                           __m256i value) {
-  const __m256i bytes =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  return _mm256_cmpeq_epi8(_mm256_or_si256(bytes, mask), value);
-}
-}  // namespace
-
-// Thirty-two candidates at a time, while thirty-two more matches fit;
-// leaves `p` where it stopped.
 TEXTSWAP_AVX2_TARGET void Scan::FillByPairAvx2(std::size_t& p) {
-  const Pattern& pat = pattern_;
-  const std::size_t first = pat.anchor_;
-  const std::size_t second = pat.second_;
-  const std::size_t last = haystack_.size() - pat.size();
-  const char* data = haystack_.data();
-  const __m256i first_mask =
-      _mm256_set1_epi8(static_cast<char>(pat.first_mask_));
-  const __m256i first_value =
-      _mm256_set1_epi8(static_cast<char>(pat.first_value_));
-  const __m256i second_mask =
-      _mm256_set1_epi8(static_cast<char>(pat.second_mask_));
-  const __m256i second_value =
-      _mm256_set1_epi8(static_cast<char>(pat.second_value_));
-  const std::size_t third = pat.third_;
-  const __m256i third_mask =
-      _mm256_set1_epi8(static_cast<char>(pat.third_mask_));
-  const __m256i third_value =
-      _mm256_set1_epi8(static_cast<char>(pat.third_value_));
-  std::size_t q = p;
-  for (; q + 31 <= last && found_count_ + 32 <= kFound; q += 32) {
-    const unsigned hits = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(
-            _mm256_and_si256(
-                Passes(data + q + first, first_mask, first_value),
-                Passes(data + q + second, second_mask, second_value)),
-            Passes(data + q + third, third_mask, third_value))));
-    if (hits != 0) TakeMatches(q, hits);
-  }
-  p = q;
+  FillByLanes<Avx2Lanes>(p);
 }
 #endif
 
@@ -266,7 +331,7 @@ void Scan::FillByPair(std::size_t from) {
                 "lanes are counted from the low byte");
   const Pattern& pat = pattern_;
   const std::size_t first = pat.anchor_;
-  const std::size_t second = pat.second_;
+  const std::size_t second = pat.second_.index;
   const std::size_t last = haystack_.size() - pat.size();
   const char* data = haystack_.data();
   found_count_ = 0;
@@ -296,8 +361,8 @@ void Scan::FillByPair(std::size_t from) {
   const std::uint64_t kOnes = 0x0101010101010101ULL;
   const std::uint64_t first_mask64 = kOnes * pat.first_mask_;
   const std::uint64_t first_value64 = kOnes * pat.first_value_;
-  const std::uint64_t second_mask64 = kOnes * pat.second_mask_;
-  const std::uint64_t second_value64 = kOnes * pat.second_value_;
+  const std::uint64_t second_mask64 = kOnes * pat.second_.mask;
+  const std::uint64_t second_value64 = kOnes * pat.second_.value;
   for (; p + 7 <= last && found_count_ + 8 <= kFound; p += 8) {
     std::uint64_t hits =
         ZeroBytes((Load64(data + p + first) | first_mask64) ^ first_value64) &
@@ -311,7 +376,7 @@ void Scan::FillByPair(std::size_t from) {
     const unsigned char a = static_cast<unsigned char>(data[p + first]);
     const unsigned char b = static_cast<unsigned char>(data[p + second]);
     if ((a | pat.first_mask_) == pat.first_value_ &&
-        (b | pat.second_mask_) == pat.second_value_ && MatchesAt(p))
+        (b | pat.second_.mask) == pat.second_.value && MatchesAt(p))
       found_[found_count_++] = p;
   }
   filtered_to_ = p;

@@ -1,5 +1,8 @@
-// Substring search for the engine: memchr on the needle's rarest byte, then
-// a compare. The same code on every build; no libc extension is needed.
+// Substring search for the engine. Candidates are found by the needle's
+// rarest byte, with memchr where that byte is rare in text, else by a
+// filter on two or three needle bytes that tests 8, 16 or 32 positions at
+// once (the widest the processor takes, chosen at run time); then a
+// compare. No libc extension is needed.
 #pragma once
 
 #include <array>
@@ -12,9 +15,19 @@ namespace textswap {
 // Maps every haystack byte before it is compared (the upper-casing table).
 using FoldTable = std::array<unsigned char, 256>;
 
+// One byte of the pair filter: the needle byte's index, and the haystack
+// bytes b that pass for it: (b | mask) == value.
+struct FilterLane {
+  std::size_t index = 0;
+  unsigned char mask = 0, value = 0;
+};
+
 // A needle prepared once for many searches.
 class Pattern {
  public:
+  // More haystack bytes than this match the needle byte: it is no anchor.
+  static constexpr std::size_t kMaxAnchors = 4;
+
   // With `fold` a haystack byte b matches needle byte c when fold[b] == c;
   // without it, when b == c. `fold` must outlive the pattern.
   explicit Pattern(std::string_view needle, const FoldTable* fold = nullptr);
@@ -24,7 +37,6 @@ class Pattern {
 
  private:
   friend class Scan;
-  static constexpr std::size_t kMaxAnchors = 4;
 
   std::string needle_;
   const FoldTable* fold_;
@@ -40,15 +52,14 @@ class Pattern {
   // candidates are filtered many at a time by two of their bytes. A
   // haystack byte b passes for needle byte i when (b | mask) == value; with
   // case folded, the mask 0x20 lets both cases of a letter pass.
+  // The first byte of the pair is the anchor.
   bool pair_filter_ = false;
-  std::size_t second_ = 0;  // the other needle byte of the pair filter
   unsigned char first_mask_ = 0, first_value_ = 0;
-  unsigned char second_mask_ = 0, second_value_ = 0;
+  FilterLane second_;
   // The wide filters test a third byte too (the second again in a needle
   // of two): in common words a pair of common letters passes often, and
   // every group of lanes that passes costs a mispredicted branch.
-  std::size_t third_ = 0;
-  unsigned char third_mask_ = 0, third_value_ = 0;
+  FilterLane third_;
   // The processor takes the sixteen- and thirty-two-at-a-time filters.
   bool wide_ = false;
   bool avx2_ = false;
@@ -80,6 +91,8 @@ class Scan {
   std::size_t NextByPair(std::size_t from);
   void FillByPair(std::size_t from);
   void TakeMatches(std::size_t p, unsigned hits);
+  template <typename Lanes>
+  void FillByLanes(std::size_t& p);
   void FillByPairWide(std::size_t& p);
   void FillByPairAvx2(std::size_t& p);
 
