@@ -164,6 +164,12 @@ class AtomicSave {
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
                                       Error* error = nullptr);
 
+// Whether BeginSave(path) would start, found without making anything: its
+// refusals, and a directory of the path that exists (POSIX: and that the
+// user may add to). False with `error` saying why. A save that passes may
+// still fail later (the disk fills up, the directory changes meanwhile).
+bool SaveWouldBegin(const std::string& path, Error* error = nullptr);
+
 // Key lookup in an INI file, with the system profile reader's rules.
 class Profile {
  public:

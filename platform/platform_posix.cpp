@@ -102,6 +102,35 @@ Error CreateError() {
   return LastSystemError();
 }
 
+// The file a save replaces or creates, as BeginSave judges it before it
+// makes anything.
+struct SaveTarget {
+  std::string path;
+  bool replacing;
+  struct stat old_st;
+};
+
+std::optional<SaveTarget> CheckSaveTarget(const std::string& path,
+                                          Error* error) {
+  const auto target = ResolveSaveTarget(path, error);
+  if (!target) return std::nullopt;
+  SaveTarget checked{target->first, false, {}};
+  checked.replacing =
+      !target->second && ::stat(checked.path.c_str(), &checked.old_st) == 0;
+  if (checked.replacing) {
+    if (!S_ISREG(checked.old_st.st_mode)) {
+      Report(error, FileKindError(checked.old_st));
+      return std::nullopt;
+    }
+    if (::access(checked.path.c_str(), W_OK) != 0) {
+      Report(error,
+             errno == EACCES ? Error{Error::kReadOnly} : LastSystemError());
+      return std::nullopt;
+    }
+  }
+  return checked;
+}
+
 }  // namespace
 
 PathStyle NativePathStyle() { return PathStyle{false}; }
@@ -443,29 +472,27 @@ class PosixAtomicSave : public AtomicSave {
 }  // namespace
 
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
-  const auto target = ResolveSaveTarget(path, error);
+  const std::optional<SaveTarget> target = CheckSaveTarget(path, error);
   if (!target) return nullptr;
-  struct stat old_st;
-  const bool replacing =
-      !target->second && ::stat(target->first.c_str(), &old_st) == 0;
-  if (replacing) {
-    if (!S_ISREG(old_st.st_mode)) {
-      Report(error, FileKindError(old_st));
-      return nullptr;
-    }
-    if (::access(target->first.c_str(), W_OK) != 0) {
-      Report(error,
-             errno == EACCES ? Error{Error::kReadOnly} : LastSystemError());
-      return nullptr;
-    }
-  }
-  auto save = std::make_unique<PosixAtomicSave>(target->first,
-                                                replacing ? &old_st : nullptr);
+  auto save = std::make_unique<PosixAtomicSave>(
+      target->path, target->replacing ? &target->old_st : nullptr);
   if (!save->Open()) {
     Report(error, save->error());
     return nullptr;
   }
   return save;
+}
+
+bool SaveWouldBegin(const std::string& path, Error* error) {
+  const std::optional<SaveTarget> target = CheckSaveTarget(path, error);
+  if (!target) return false;
+  // The temporary file is made in the target's directory.
+  const std::string dir = SplitDir(target->path).first;
+  if (::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) {
+    Report(error, CreateError());
+    return false;
+  }
+  return true;
 }
 
 void PrepareProcessForSaves() {

@@ -452,6 +452,46 @@ TEST_F(PlatformTest, FailuresSayWhy) {
 #endif
 }
 
+TEST_F(PlatformTest, SaveWouldBeginAsBeginSaveDoesAndMakesNothing) {
+  MakeDir("sub");
+  Put("old.txt", "old\n");
+  std::vector<std::string> paths = {
+      dir_.Join("new.txt"), dir_.Join("old.txt"), dir_.Join("sub"),
+      dir_.Join("missing") + kSep + "a.txt",
+      dir_.Join("old.txt") + kSep + "a.txt"};
+#ifdef _WIN32
+  const struct {
+    const char* name;
+    DWORD attributes;
+  } attributed[] = {{"hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+                    {"system.txt", FILE_ATTRIBUTE_SYSTEM},
+                    {"readonly.txt", FILE_ATTRIBUTE_READONLY}};
+  for (const auto& a : attributed) {
+    const std::string path = Put(a.name, "old\r\n");
+    ASSERT_TRUE(SetAttributes(path, a.attributes));
+    paths.push_back(path);
+  }
+#else
+  fs::create_symlink(dir_.Join("nowhere.txt"), dir_.Join("dangling.txt"));
+  paths.push_back(dir_.Join("dangling.txt"));
+#endif
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Names before = ListDirectory(dir_.path());
+    Error would;
+    const bool would_begin = SaveWouldBegin(path, &would);
+    EXPECT_EQ(ListDirectory(dir_.path()), before);
+    Error began;
+    const bool begins = BeginSave(path, &began) != nullptr;
+    EXPECT_EQ(would_begin, begins);
+    EXPECT_EQ(would.kind, began.kind);
+  }
+#ifdef _WIN32
+  for (const auto& a : attributed)
+    SetFileAttributesA(dir_.Join(a.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+}
+
 TEST_F(PlatformTest, AListingThatFailsIsToldFromNoMatch) {
   Put("a.txt", "");
   Error error;

@@ -396,19 +396,44 @@ std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
   return std::make_unique<Win32InputFile>(file, size);
 }
 
-std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
+namespace {
+
+// The attributes of the file a save would replace (INVALID_FILE_ATTRIBUTES
+// for a new file), as BeginSave judges it before it makes anything.
+std::optional<DWORD> CheckSaveTarget(const std::string& path, Error* error) {
   const DWORD old_attributes = ::GetFileAttributesA(path.c_str());
   const bool replacing = old_attributes != INVALID_FILE_ATTRIBUTES;
   if (replacing && (old_attributes & kUnsavableAttributes) != 0) {
     Report(error, UnsavableError(old_attributes));
-    return nullptr;
+    return std::nullopt;
   }
   if (!replacing && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
     Report(error, CreateError());
-    return nullptr;
+    return std::nullopt;
   }
+  return old_attributes;
+}
 
-  auto save = std::make_unique<Win32AtomicSave>(path, old_attributes);
+}  // namespace
+
+bool SaveWouldBegin(const std::string& path, Error* error) {
+  if (!CheckSaveTarget(path, error)) return false;
+  const std::string dir = DirectoryOf(path);
+  const DWORD attributes =
+      ::GetFileAttributesA(dir.empty() ? "." : dir.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    Report(error, {Error::kNoOutputDirectory});
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
+  const std::optional<DWORD> old_attributes = CheckSaveTarget(path, error);
+  if (!old_attributes) return nullptr;
+
+  auto save = std::make_unique<Win32AtomicSave>(path, *old_attributes);
   if (!save->Open()) {
     Report(error, save->error());
     return nullptr;

@@ -134,6 +134,20 @@ TEST_F(DryRunTest, ShowsTheChangesTouchesNothingAndCountsAsTheRealRun) {
        {"-n"}, in + "a.txt;" + in + "b.txt", out, {"n"}, {"n"},
        test_support::LoadFailureQuestion(in + "a.txt") + Ended(0, 0), 2,
        true},
+      {"a missing output directory: the save-failure question",
+       {{"in/a.txt", "cat\n"}, {"in/b.txt", "cat cat\n"}},
+       {"-n"}, in + "a.txt;" + in + "b.txt", dir_.Join("none"), {"y", "n"},
+       {"y", "n"},
+       test_support::SaveFailureQuestion(dir_.Join("none") + Sep() +
+                                         "a.txt") +
+           test_support::SaveFailureQuestion(dir_.Join("none") + Sep() +
+                                             "b.txt") +
+           Ended(0, 0),
+       2, true},
+      {"-s: a save that would fail is passed over, exit code 1",
+       {{"in/a.txt", "cat\n"}, {"in/b.txt", "cat cat\n"}},
+       {"-n", "-s"}, in + "a.txt;" + in + "b.txt", dir_.Join("none"), {}, {},
+       "", 1, true},
       {"-y: a load failure ends the run unasked",
        {{"in/a.txt", std::string("cat\0\n", 5)}},
        {"-n", "-y"}, in + "a.txt", out, {}, {},

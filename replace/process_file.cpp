@@ -169,6 +169,12 @@ int Preview(const std::string& source_path, const std::string& output_path,
         TrimInputBuffer(context.input_buffer);
         return ResultYes;
       }
+      // A save that would be refused is the real run's failed save,
+      // and nothing of the file is shown.
+      if (!platform::SaveWouldBegin(output_path, &error)) {
+        TrimInputBuffer(context.input_buffer);
+        return AskAfterFailedSave(output_path, error, state, context);
+      }
       shown = ShowChanges(source_path, output_path, state, context, changes,
                           error);
     }

@@ -24,7 +24,8 @@ class RewriteFailure : public std::runtime_error {
 // question is asked: the file takes the real run's course as if every
 // such question were answered y (with -s an existing output is left
 // alone), with its changes shown as a diff where the save would be, then
-// counted and reported as if written.
+// counted and reported as if written; a save that would be refused is the
+// real run's failed save.
 // Reads RewriteAll, Silent, DryRun, DiffColour, SearchList, ReplaceList,
 // Rules; writes
 // FileChanges, TotalChanges, FileCount, Failures and (answer A)
