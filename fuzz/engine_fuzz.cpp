@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   textswap::RunState state;
   state.Rules.ignore_case = ignore_case;
   state.Rules.words_only = words_only;
-  state.Rules.lead_bytes = lead;
+  state.Rules.UseLeadBytes(lead);
   state.Rules.divider = textswap::MakeDividerSet(dividers, lead);
   for (size_t f = 3; f + 1 < in.fields.size() && f < 9; f += 2) {
     std::string search = in.Field(f);

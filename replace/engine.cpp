@@ -29,12 +29,6 @@ class CharacterStarts {
   size_t next_ = 0;
 };
 
-bool HasLeadBytes(const platform::LeadByteSet& lead) {
-  for (bool b : lead)
-    if (b) return true;
-  return false;
-}
-
 // The neighbours are those in `text`; its ends count as dividers.
 bool IsWholeWord(std::string_view text, size_t pos, size_t len,
                  const MatchRules& rules) {
@@ -196,17 +190,37 @@ std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
       .count;
 }
 
+void MatchRules::UseLeadBytes(const platform::LeadByteSet& lead) {
+  double_byte = false;
+  for (bool b : lead) double_byte = double_byte || b;
+  lead_bytes = double_byte ? &lead : nullptr;
+}
+
+Pattern LinePattern(std::string_view search, const MatchRules& rules,
+                    const CaseMap& case_map) {
+  // A double-byte code page upper-cases the line itself.
+  return Pattern(search, rules.ignore_case && !rules.double_byte
+                             ? case_map.Table()
+                             : nullptr);
+}
+
 std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
                            std::string_view replacement,
                            const MatchRules& rules, const CaseMap& case_map,
                            EngineScratch& scratch, std::string& out) {
+  return ReplaceInLine(line, LinePattern(search, rules, case_map), replacement,
+                       rules, case_map, scratch, out);
+}
+
+std::int64_t ReplaceInLine(std::string_view line, const Pattern& search,
+                           std::string_view replacement,
+                           const MatchRules& rules, const CaseMap& case_map,
+                           EngineScratch& scratch, std::string& out) {
   std::int64_t count = 0;
-  if (search.empty() || line.size() < search.size()) {
+  if (search.size() == 0 || line.size() < search.size()) {
     // nothing can occur
-  } else if (!HasLeadBytes(rules.lead_bytes)) {
-    const Pattern pattern(search,
-                          rules.ignore_case ? case_map.Table() : nullptr);
-    count = ReplaceInText(line, pattern, replacement, rules, out);
+  } else if (!rules.double_byte) {
+    count = ReplaceInText(line, search, replacement, rules, out);
   } else {
     // A double-byte code page: the upper-casing maps whole characters, so
     // the line goes through it whole, and occurrences must start characters.
@@ -216,9 +230,8 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
       case_map.UpperInPlace(scratch.probe.data(), scratch.probe.size());
       probe = scratch.probe;
     }
-    const Pattern pattern(search);
-    Scan scan(pattern, probe);
-    CharacterStarts starts(probe, rules.lead_bytes);
+    Scan scan(search, probe);
+    CharacterStarts starts(probe, *rules.lead_bytes);
     count = ReplaceCandidates(
                 line, scan, search.size(), replacement, rules,
                 [&starts](size_t p) { return starts.IsStart(p); },

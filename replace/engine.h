@@ -19,8 +19,15 @@ struct MatchRules {
   bool words_only = false;   // accept whole words only
   // Bytes that separate words; see MakeDividerSet.
   std::array<bool, 256> divider{};
-  // Lead bytes of the ANSI code page; all false in a single-byte one.
-  platform::LeadByteSet lead_bytes{};
+  // The ANSI code page has double-byte characters: a line goes through
+  // the upper-casing whole, and occurrences must start characters.
+  bool double_byte = false;
+  // Its lead bytes, held by the run's context; read only when double_byte.
+  const platform::LeadByteSet* lead_bytes = nullptr;
+
+  // Takes the code page's lead bytes; a double-byte set must outlive the
+  // rules.
+  void UseLeadBytes(const platform::LeadByteSet& lead);
 };
 
 // A byte is a divider when it occurs in `dividers` (up to a NUL byte) other
@@ -44,6 +51,16 @@ struct EngineScratch {
 // or the line's ends; after a rejected one the search goes on one byte
 // after its start. An empty `search` replaces nothing.
 std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
+                           std::string_view replacement,
+                           const MatchRules& rules, const CaseMap& case_map,
+                           EngineScratch& scratch, std::string& out);
+
+// `search` prepared for ReplaceInLine, once for many lines.
+Pattern LinePattern(std::string_view search, const MatchRules& rules,
+                    const CaseMap& case_map);
+
+// ReplaceInLine with the pattern made by LinePattern.
+std::int64_t ReplaceInLine(std::string_view line, const Pattern& search,
                            std::string_view replacement,
                            const MatchRules& rules, const CaseMap& case_map,
                            EngineScratch& scratch, std::string& out);

@@ -29,7 +29,7 @@ Outcome Replace(std::string_view line, std::string_view search,
   MatchRules rules;
   rules.ignore_case = ignore_case;
   rules.words_only = words_only;
-  rules.lead_bytes = lead;
+  rules.UseLeadBytes(lead);
   rules.divider = MakeDividerSet(std::string(dividers) + " \n\r", lead);
   EngineScratch scratch;
   std::string out = "kept:";

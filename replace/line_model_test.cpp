@@ -99,7 +99,9 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     const std::string dividers = std::string(kBuiltInDividers) + " \n\r";
     state.Rules.divider = MakeDividerSet(dividers, {});
     // A lead byte the texts never hold sends the rewrite line by line.
-    state.Rules.lead_bytes[0x81] = random() % 2;
+    platform::LeadByteSet lead{};
+    lead[0x81] = random() % 2;
+    state.Rules.UseLeadBytes(lead);
     const int pairs = random() % 4;
     for (int j = 0; j < pairs; ++j) {
       std::string search(1 + random() % 3, ' ');
@@ -123,9 +125,9 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     if (random() % 2) content += "a";
 
     std::int64_t expected_changes = 0;
-    const test_support::EngineModel model(
-        state.Rules.ignore_case, state.Rules.words_only, dividers,
-        state.Rules.lead_bytes, test_support::AsciiUpper);
+    const test_support::EngineModel model(state.Rules.ignore_case,
+                                          state.Rules.words_only, dividers,
+                                          lead, test_support::AsciiUpper);
     const std::string expected = *model.RewriteText(
         content, state.SearchList, state.ReplaceList, expected_changes);
     SCOPED_TRACE(round);
@@ -228,9 +230,9 @@ TEST(RewriteText, RefusedPieceStopsTheRewrite) {
   state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
   state.SearchList = {"cat"};
   state.ReplaceList = {"dog"};
+  const platform::LeadByteSet no_lead{};
   for (const CaseMap* case_map : {&single_byte, &double_byte}) {
-    state.Rules.lead_bytes =
-        case_map == &double_byte ? lead : platform::LeadByteSet{};
+    state.Rules.UseLeadBytes(case_map == &double_byte ? lead : no_lead);
     int pieces = 0;
     std::int64_t changes = 0;
     EXPECT_FALSE(RewriteText(

@@ -49,7 +49,7 @@ void LoadOptions(platform::Profile& profile, const CaseMap& case_map,
   const std::string dividers =
       ReadOr(profile, "OPTIONS", "Dividers", std::string(kBuiltInDividers)) +
       " \n\r";
-  rules.lead_bytes = lead_bytes;
+  rules.UseLeadBytes(lead_bytes);
   rules.divider = MakeDividerSet(dividers, lead_bytes);
   const std::string default_out = ReadOr(profile, "REPLACE", "Out", "");
 

@@ -19,8 +19,7 @@ constexpr size_t kBlockSize = size_t{1} << 14;
 // end, and a line end next to a candidate judges it as the line's end
 // would. Then the text goes through the passes by blocks.
 bool BlocksAgreeWithLines(const RunState& state, const CaseMap& case_map) {
-  for (bool lead : state.Rules.lead_bytes)
-    if (lead) return false;
+  if (state.Rules.double_byte) return false;
   if (state.Rules.ignore_case) {
     const auto* table = case_map.Table();
     if (!table || (*table)['\r'] != '\r' || (*table)['\n'] != '\n')
@@ -201,7 +200,12 @@ struct TextRewriter::Impl {
         changes(changes),
         pieces(sink, piece_size, size_hint),
         by_blocks(BlocksAgreeWithLines(state, case_map)) {
-    if (!by_blocks) return;
+    if (!by_blocks) {
+      line_patterns.reserve(state.SearchList.size());
+      for (const std::string& search : state.SearchList)
+        line_patterns.push_back(LinePattern(search, state.Rules, case_map));
+      return;
+    }
     const FoldTable* fold =
         state.Rules.ignore_case ? case_map.Table() : nullptr;
     passes.reserve(state.SearchList.size());
@@ -223,8 +227,9 @@ struct TextRewriter::Impl {
   std::vector<Pass> passes;
   std::vector<std::string> pass_out;  // what each pass but the last made
   EngineScratch scratch;
-  std::string current, next;  // line by line
-  std::string with_crlf;      // by blocks
+  std::vector<Pattern> line_patterns;  // line by line
+  std::string current, next;
+  std::string with_crlf;  // by blocks
   char last_byte = '\n';
 };
 
@@ -239,7 +244,7 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
     std::string_view text = line;
     for (size_t j = 0; j + 1 < pairs; ++j) {
       next.clear();
-      changes += ReplaceInLine(text, state.SearchList[j], state.ReplaceList[j],
+      changes += ReplaceInLine(text, line_patterns[j], state.ReplaceList[j],
                                state.Rules, case_map, scratch, next);
       current.swap(next);
       text = current;
@@ -250,7 +255,7 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
     } else {
       MakeRoom(out, PassBound(text.size(), state.SearchList[pairs - 1].size(),
                               state.ReplaceList[pairs - 1].size()));
-      changes += ReplaceInLine(text, state.SearchList[pairs - 1],
+      changes += ReplaceInLine(text, line_patterns[pairs - 1],
                                state.ReplaceList[pairs - 1], state.Rules,
                                case_map, scratch, out);
     }
