@@ -17,15 +17,19 @@ bool HasWildcard(const std::string& path) {
   return path.find_first_of("*?") != std::string::npos;
 }
 
-// Why the options file was not found: what a read of it says, or, for a
-// file the search passes over but that can be read, its attributes.
-void ReportMissingOptions(const std::string& path, common::Console& console) {
+// Why a path without wildcards found no file: what an open of it says,
+// or, for a file the search passes over but that opens, its attributes.
+std::string WhyNotFound(const std::string& path) {
   platform::Error error;
-  if (platform::LoadFile(path, &error))
+  if (platform::OpenInput(path, &error))
     error = {platform::Error::kHiddenOrSystem};
+  return platform::ErrorText(error);
+}
+
+// Why the options file was not found.
+void ReportMissingOptions(const std::string& path, common::Console& console) {
   Complain(console, path,
-           HasWildcard(path) ? "no options file matches"
-                             : platform::ErrorText(error));
+           HasWildcard(path) ? "no options file matches" : WhyNotFound(path));
 }
 
 // Entries past inifile are never read: one line names the first of them.
@@ -213,7 +217,8 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
       ++state.Failures;
     } else if (names.empty()) {
       // Not a failure: "*.htm;*.js" where no .js file is must keep working.
-      Complain(context.console, pattern, "no file matches");
+      Complain(context.console, pattern,
+               HasWildcard(pattern) ? "no file matches" : WhyNotFound(pattern));
     }
     for (const std::string& name : names) {
       if (ProcessOnce(source_dir + name, output_dir + name, state, context) !=

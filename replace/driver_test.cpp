@@ -506,7 +506,8 @@ TEST_F(RunTextSwapTest, HelpAndVersionAloneAnswerAndEnd) {
   // Anywhere but alone they are what they always were: a pattern here.
   ScriptedConsole console;
   EXPECT_EQ(Run({"-s", "--help", Out(), Ini()}, console), 0);
-  EXPECT_EQ(console.errors(), "textswapc: --help: no file matches\n");
+  EXPECT_EQ(console.errors(),
+            "textswapc: --help: " + NotFoundText("--help") + "\n");
 }
 
 TEST_F(RunTextSwapTest, FilesComeInNameOrder) {

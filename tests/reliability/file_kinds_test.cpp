@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,13 +96,24 @@ TEST_F(FileKindsTest, OnlyRegularFilesAreRewrittenInPlace) {
 TEST_F(FileKindsTest, SpecialFilesNamedWithoutWildcardsArePassedOver) {
   MakeZoo("in");
   MakeDir("out");
-  for (const char* name : {"fifo.txt", "sock.txt", "dev.txt", "null.txt",
-                           "dir.txt", "dangling.txt"}) {
-    SCOPED_TRACE(name);
-    const Outcome o = Run({"-y", std::string("in/") + name, "out", opts_});
-    // Passed over by the search, as on Windows.
+  const std::string missing = std::strerror(ENOENT);
+  const struct {
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"fifo.txt", "not a regular file"},
+      {"sock.txt", std::strerror(ENXIO)},  // a socket cannot be opened
+      {"dev.txt", has_device_ ? "not a regular file" : missing},
+      {"null.txt", "not a regular file"},
+      {"dir.txt", "is a directory"},
+      {"dangling.txt", missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Run({"-y", std::string("in/") + c.name, "out", opts_});
+    // Passed over by the search, as on Windows; the line says why.
     EXPECT_EXIT_SAYING(
-        o, 0, std::string("textswapc: in/") + name + ": no file matches\n");
+        o, 0, std::string("textswapc: in/") + c.name + ": " + c.why + "\n");
     EXPECT_NE(o.out.find(Summary(0, 0)), std::string::npos) << o.out;
     EXPECT_TRUE(Entries("out").empty());
   }
