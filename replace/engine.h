@@ -1,5 +1,7 @@
-// The line replacement engine: one pair of the table applied to one line.
-// Pure: it prints nothing and keeps nothing between calls.
+// The line replacement engine: one pair of the table applied to one line,
+// or to a text of whole lines as it arrives in pieces. Pure: it prints
+// nothing and keeps nothing between calls; the caller keeps what a piece
+// left undecided.
 #pragma once
 
 #include <array>

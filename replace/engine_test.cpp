@@ -133,6 +133,65 @@ TEST(ReplaceInLine, DoubleByteBackslashBeforeCandidateIsADivider) {
             (Outcome{"\x83\\dog", 1}));
 }
 
+// ReplaceInPiece's contract: where it stops, what it writes and what it
+// leaves for the caller to pass again.
+TEST(ReplaceInPiece, Contract) {
+  struct Case {
+    const char* name;
+    const char* text;
+    size_t begin;
+    bool final;
+    bool words_only;
+    size_t limit;
+    // Expected: count, decided, full, and `out` after "kept:".
+    std::int64_t count;
+    size_t decided;
+    bool full;
+    const char* made;
+  };
+  const size_t kNone = std::string::npos;
+  const Case cases[] = {
+      {"final: judged to the end", "a cat, a cat", 0, true, false, kNone,
+       2, 12, false, "a dog, a dog"},
+      {"nothing replaced leaves out as it was", "a cow", 0, true, false, kNone,
+       0, 5, false, ""},
+      {"not final: no candidate, the needle's length waits", "abcdef", 0,
+       false, false, kNone, 0, 3, false, ""},
+      {"not final: a candidate at the end waits", "a cat", 0, false, false,
+       kNone, 0, 2, false, ""},
+      {"not final: its right neighbour is needed even when it is the end",
+       "cat cat", 0, false, true, kNone, 1, 4, false, "dog "},
+      {"not final: one byte more and it is judged", "cat cat,", 0, false, true,
+       kNone, 2, 7, false, "dog dog"},
+      {"text before begin is only a left neighbour", "xcat cat", 1, true,
+       true, kNone, 1, 8, false, "cat dog"},
+      {"...and is never replaced", "catcat", 3, true, false, kNone, 1, 6,
+       false, "dog"},
+      {"limit: returns after the replacement that reaches it", "cat cat cat",
+       0, true, false, 8, 1, 3, true, "dog"},
+      {"limit: goes on from decided", "cat cat cat", 3, true, false, 8, 1, 7,
+       true, " dog"},
+      {"limit: out's own bytes count", "cat cat", 0, true, false, 5, 1, 3,
+       true, "dog"},
+      {"limit not reached: the rest is written", "cat cat cat", 0, true, false,
+       100, 3, 11, false, "dog dog dog"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchRules rules;
+    rules.words_only = c.words_only;
+    rules.divider = MakeDividerSet(std::string(kBuiltInDividers) + " \n\r", {});
+    const Pattern search("cat");
+    std::string out = "kept:";
+    const PieceProgress got = ReplaceInPiece(c.text, c.begin, c.final, search,
+                                             "dog", rules, c.limit, out);
+    EXPECT_EQ(got.count, c.count);
+    EXPECT_EQ(got.decided, c.decided);
+    EXPECT_EQ(got.full, c.full);
+    EXPECT_EQ(out, std::string("kept:") + c.made);
+  }
+}
+
 TEST(MakeDividerSet, SecondBytesOfDividersDoNotCount) {
   const auto set = MakeDividerSet("\x83\\,", Lead82());
   EXPECT_FALSE(set['\\']);

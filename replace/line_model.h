@@ -9,7 +9,7 @@ namespace textswap {
 // Steps to the next line of `content` from `pos`: the bytes up to the next
 // CR or LF. CR LF, a lone LF and a lone CR each end one line; a line end at
 // the very end adds no empty line. Returns false when no line is left.
-// `content` holds no NUL byte (LoadLines refuses such files).
+// `content` holds no NUL byte (LineChunks refuses such files).
 bool NextLine(std::string_view content, size_t& pos, std::string_view& line);
 
 // Finds the line ends of one text from left to right. CR and LF each keep
