@@ -276,6 +276,32 @@ def run_answer(arg, kind, usage):
     return errors
 
 
+def run_order():
+    """Through one pipe, a file's line comes before its question."""
+    with tempfile.TemporaryDirectory() as tmp:
+        os.makedirs(os.path.join(tmp, "in"))
+        os.makedirs(os.path.join(tmp, "out"))
+        with open(os.path.join(tmp, "in", "a.txt"), "wb") as f:
+            f.write(b"cat")
+        with open(os.path.join(tmp, "in", "b.txt"), "wb") as f:
+            f.write(b"c\0t")
+        with open(os.path.join(tmp, "opts.ini"), "wb") as f:
+            f.write(INI)
+        proc = subprocess.run(
+            EMULATOR + [os.path.abspath(PROGRAM), p("in", "*.txt"), "out",
+                        "opts.ini"],
+            cwd=tmp, input=b"n\n", stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, timeout=120)
+        expected = lines(report(p("out", "a.txt"), 1)
+                         + why(p("in", "b.txt"),
+                               "holds a NUL byte, not a text file")
+                         + " File %s\nnot open. Continue (Y/N)?\n "
+                         % p("in", "b.txt") + summary(1, 1))
+        if proc.stdout != expected:
+            return ["output %r\n   expected %r" % (proc.stdout, expected)]
+        return []
+
+
 def run_full_output():
     """Reports that cannot be written give a line and exit code 1."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -301,6 +327,7 @@ def main():
     checks = [(c[0], lambda c=c: run_case(c, usage)) for c in CASES + REASONS]
     checks += [(arg + " alone", lambda a=arg, k=kind: run_answer(a, k, usage))
                for arg, kind in ANSWERS]
+    checks.append(("a file's line comes before its question", run_order))
     if os.path.exists("/dev/full"):
         checks.append(("standard output on a full device", run_full_output))
     failed = 0
