@@ -302,6 +302,33 @@ def run_order():
         return []
 
 
+def run_closed_pipe():
+    """A reader that has gone wanted no more: no line, whether the closed
+    pipe ends the run (SIGPIPE) or, with SIGPIPE ignored, the writes fail."""
+    errors = []
+    for restore in (True, False):
+        with tempfile.TemporaryDirectory() as tmp:
+            os.makedirs(os.path.join(tmp, "in"))
+            with open(os.path.join(tmp, "in", "a.txt"), "wb") as f:
+                f.write(b"cat")
+            with open(os.path.join(tmp, "opts.ini"), "wb") as f:
+                f.write(INI)
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            proc = subprocess.run(
+                EMULATOR + [os.path.abspath(PROGRAM), "-y", p("in", "a.txt"),
+                            "in", "opts.ini"],
+                cwd=tmp, input=b"", stdout=write_end, stderr=subprocess.PIPE,
+                restore_signals=restore, timeout=120)
+            os.close(write_end)
+            want = -13 if restore else 0
+            if proc.returncode != want or proc.stderr != b"":
+                errors.append("SIGPIPE %s: exit %d, stderr %r" % (
+                    "default" if restore else "ignored", proc.returncode,
+                    proc.stderr))
+    return errors
+
+
 def run_full_output():
     """Reports that cannot be written give a line and exit code 1."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -328,6 +355,8 @@ def main():
     checks += [(arg + " alone", lambda a=arg, k=kind: run_answer(a, k, usage))
                for arg, kind in ANSWERS]
     checks.append(("a file's line comes before its question", run_order))
+    if not WINDOWS:
+        checks.append(("standard output a closed pipe", run_closed_pipe))
     if os.path.exists("/dev/full"):
         checks.append(("standard output on a full device", run_full_output))
     failed = 0
