@@ -103,10 +103,10 @@ void UnifiedDiff::CloseHunk(std::size_t trailing) {
   in_hunk_ = false;
   // What follows the trailing context may lead into the next hunk.
   tail_.erase(tail_.begin(),
-              tail_.begin() + static_cast<std::ptrdiff_t>(std::max(
-                                  trailing, tail_.size() > style_.context
-                                                ? tail_.size() - style_.context
-                                                : std::size_t{0})));
+              tail_.begin() + static_cast<std::ptrdiff_t>(trailing));
+  if (tail_.size() > style_.context)
+    tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(
+                                                 style_.context));
 }
 
 void UnifiedDiff::Finish() {
