@@ -61,6 +61,7 @@ class DryRunTest : public ::testing::Test {
       std::string path = dir_.Join(name);
       for (char& c : path)
         if (c == '/') c = Sep()[0];
+      fs::create_directories(fs::path(path).parent_path());
       WriteFileBytes(path, bytes);
     }
   }
@@ -121,6 +122,11 @@ TEST_F(DryRunTest, ShowsTheChangesTouchesNothingAndCountsAsTheRealRun) {
        {{"in/a.txt", "cat\nsame\n"}, {"in/b.txt", "cat cat\n"},
         {"out/a.txt", "old\n"}},
        {"-n", "-s"}, in + "*.txt", out, {}, {},
+       diff_b, 0, false},
+      {"-s: a second input of the same name meets the first one's output",
+       {{"in/b.txt", "cat cat\n"}, {"in2/b.txt", "cat\n"}},
+       {"-n", "-s"}, in + "b.txt;" + dir_.Join("in2") + Sep() + "b.txt", out,
+       {}, {},
        diff_b, 0, false},
       {"in place",
        {{"in/b.txt", "cat cat\n"}},

@@ -164,8 +164,12 @@ int Preview(const std::string& source_path, const std::string& output_path,
     // shown of a file that cannot be read.
     if (ReadsAsText(source_path, context, error)) {
       // -s leaves an existing output alone.
+      const std::string output_key = context.path_style.windows
+                                         ? context.case_map.Upper(output_path)
+                                         : output_path;
       if (state.Silent && !state.RewriteAll &&
-          platform::OutputExists(output_path)) {
+          (platform::OutputExists(output_path) ||
+           state.PreviewedOutputs.contains(output_key))) {
         TrimInputBuffer(context.input_buffer);
         return ResultYes;
       }
@@ -177,6 +181,7 @@ int Preview(const std::string& source_path, const std::string& output_path,
       }
       shown = ShowChanges(source_path, output_path, state, context, changes,
                           error);
+      if (shown) state.PreviewedOutputs.insert(output_key);
     }
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);

@@ -41,6 +41,10 @@ struct RunState {
   // The files this run has taken as input or written: none is taken
   // (again) as input.
   std::set<platform::FileId> SeenFiles;
+  // A dry run's outputs that a real run would have written by now (Win32:
+  // upper-cased), so that -s leaves a later one of the same name alone as
+  // a real run would.
+  std::set<std::string> PreviewedOutputs;
   // The options Case, WordsOnly and Dividers as the engine takes them
   // (ignore_case, words_only, divider); made once the options are read.
   MatchRules Rules;
