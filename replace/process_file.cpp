@@ -151,44 +151,61 @@ int AskAfterFailedLoad(const std::string& source_path,
   return result;
 }
 
+// What a dry run found for a file.
+enum class Previewed { kShown, kLeftAlone, kNotLoaded, kNotSaved };
+
 // The dry run's course through a file: the real run's, with the changes
 // shown where the save would be, as if every overwrite question were
 // answered y.
+Previewed ShowOrJudge(const std::string& source_path,
+                      const std::string& output_path, RunState& state,
+                      Context& context, std::int64_t& changes,
+                      platform::Error& error) {
+  // Judged whole first, as the load before the question is: nothing is
+  // shown of a file that cannot be read.
+  if (!ReadsAsText(source_path, context, error)) return Previewed::kNotLoaded;
+  // -s leaves an existing output alone, and one this run would have
+  // written by now.
+  const std::string output_key = context.path_style.windows
+                                     ? context.case_map.Upper(output_path)
+                                     : output_path;
+  if (state.Silent && !state.RewriteAll &&
+      (platform::OutputExists(output_path) ||
+       state.PreviewedOutputs.contains(output_key)))
+    return Previewed::kLeftAlone;
+  // A save that would be refused is the real run's failed save, and
+  // nothing of the file is shown.
+  if (!platform::SaveWouldBegin(output_path, &error))
+    return Previewed::kNotSaved;
+  if (!ShowChanges(source_path, output_path, state, context, changes, error))
+    return Previewed::kNotLoaded;
+  state.PreviewedOutputs.insert(output_key);
+  return Previewed::kShown;
+}
+
 int Preview(const std::string& source_path, const std::string& output_path,
             RunState& state, Context& context) {
   platform::Error error;
   std::int64_t changes = 0;
-  bool shown = false;
+  Previewed previewed;
   try {
-    // Judged whole first, as the load before the question is: nothing is
-    // shown of a file that cannot be read.
-    if (ReadsAsText(source_path, context, error)) {
-      // -s leaves an existing output alone.
-      const std::string output_key = context.path_style.windows
-                                         ? context.case_map.Upper(output_path)
-                                         : output_path;
-      if (state.Silent && !state.RewriteAll &&
-          (platform::OutputExists(output_path) ||
-           state.PreviewedOutputs.contains(output_key))) {
-        TrimInputBuffer(context.input_buffer);
-        return ResultYes;
-      }
-      // A save that would be refused is the real run's failed save,
-      // and nothing of the file is shown.
-      if (!platform::SaveWouldBegin(output_path, &error)) {
-        TrimInputBuffer(context.input_buffer);
-        return AskAfterFailedSave(output_path, error, state, context);
-      }
-      shown = ShowChanges(source_path, output_path, state, context, changes,
-                          error);
-      if (shown) state.PreviewedOutputs.insert(output_key);
-    }
+    previewed =
+        ShowOrJudge(source_path, output_path, state, context, changes, error);
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
   }
   TrimInputBuffer(context.input_buffer);
-  if (!shown) return AskAfterFailedLoad(source_path, error, state, context);
-  return CountWritten(output_path, changes, state, context);
+  switch (previewed) {
+    case Previewed::kShown:
+      return CountWritten(output_path, changes, state, context);
+    case Previewed::kLeftAlone:
+      return ResultYes;
+    case Previewed::kNotLoaded:
+      return AskAfterFailedLoad(source_path, error, state, context);
+    case Previewed::kNotSaved:
+      break;
+  }
+  return AskAfterFailedSave(output_path, error, state, context);
 }
 
 }  // namespace
