@@ -93,6 +93,9 @@ struct FileId {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
   auto operator<=>(const FileId&) const = default;
+  // Index 0 is no file's: a file system that gives none (some network
+  // and FUSE file systems) tells no two files apart by it.
+  bool Known() const { return index != 0; }
 };
 
 // A file's identity with what a write to it changes.

@@ -190,6 +190,8 @@ TEST_F(PlatformTest, StampTellsTheSameFileHoweverItIsSpelled) {
   const auto other = StampFile(dir_.Join("d.txt"));
   ASSERT_TRUE(other);
   EXPECT_NE(other->id, stamp->id);
+  EXPECT_TRUE(stamp->id.Known());
+  EXPECT_TRUE(other->id.Known());
   EXPECT_EQ(StampFile(dir_.Join("missing.txt")), std::nullopt);
 }
 

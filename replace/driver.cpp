@@ -80,12 +80,13 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
                 RunState& state, Context& context) {
   const std::optional<platform::FileStamp> input =
       platform::StampFile(source_path);
-  if (input && !state.SeenFiles.insert(input->id).second) return ResultYes;
+  if (input && input->id.Known() && !state.SeenFiles.insert(input->id).second)
+    return ResultYes;
   const std::int64_t written_before = state.FileCount;
   const int result = ProcessFile(source_path, output_path, state, context);
   if (state.FileCount != written_before) {
-    if (const auto output = platform::StampFile(output_path))
-      state.SeenFiles.insert(output->id);
+    const auto output = platform::StampFile(output_path);
+    if (output && output->id.Known()) state.SeenFiles.insert(output->id);
   }
   return result;
 }
