@@ -309,8 +309,11 @@ void UnregisterUnfinished(const std::string& path) {
 
 void OnInterrupt(int sig) {
   if (g_has_unfinished) ::unlink(g_unfinished_path);
-  // The handler was reset on entry (SA_RESETHAND): the signal, raised again
-  // once unblocked, ends the process the way it would have without us.
+  // Reset here, not on entry (SA_RESETHAND): a second interrupt that came
+  // between the reset and the blocking of the first would end the process
+  // before the unlink. Raised again once unblocked, the signal ends it the
+  // way it would have without us.
+  ::signal(sig, SIG_DFL);
   sigset_t set;
   ::sigemptyset(&set);
   ::sigaddset(&set, sig);
@@ -501,7 +504,7 @@ void PrepareProcessForSaves() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   action.sa_mask = InterruptSet();
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  action.sa_flags = SA_RESTART;
   for (const int sig : kInterrupts) {
     struct sigaction old;
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)

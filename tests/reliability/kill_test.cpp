@@ -130,5 +130,30 @@ TEST_F(KillTest, InterruptRemovesTheTemporaryFileOfTheSaveInProgress) {
   }
 }
 
+// A second interrupt right behind the first (`timeout` signals the child
+// and then its process group; Ctrl-C pressed twice) must not end the run
+// before the first one's handler has removed the temporary file. The
+// window is a few instructions wide, so the pair is sent many times.
+TEST_F(KillTest, InterruptSentTwiceAtOnceStillRemovesTheTemporaryFile) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      SCOPED_TRACE("attempt " + std::to_string(attempt));
+      Write("work/big.txt", old_);
+      Child child(InPlace());
+      bool seen = false;
+      while (!seen && child.Running())
+        seen = TempFileSize(Path("work/"), ".big.txt.") >= 0;
+      ASSERT_TRUE(seen) << "the run ended before its temporary file appeared";
+      child.Signal(sig);
+      child.Signal(sig);
+      const Outcome o = child.Wait();
+      EXPECT_EQ(o.signal, sig);
+      ASSERT_EQ(TempFileSize(Path("work/")), -1) << "the temporary file stayed";
+      ASSERT_TRUE(Read("work/big.txt") == old_) << "the large file was changed";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reliability
