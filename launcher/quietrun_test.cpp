@@ -94,15 +94,21 @@ constexpr char kLineEnd[] = "\n";
 
 TEST(Quietrun, ProgramThatCannotStartIsExitCodeOneWithTheReason) {
   test_support::TempDir dir;
-  // ENOENT and ERROR_FILE_NOT_FOUND are both 2.
-  const std::string missing = dir.Join("no-such-program");
-  const std::optional<Outcome> run =
-      RunQuietrun({missing, "a"}, dir.Join("out"));
-  ASSERT_TRUE(run) << "quietrun did not end";
-  EXPECT_EQ(run->exit_code, 1);
-  EXPECT_EQ(run->output,
-            "quietrun: " + missing + ": " +
-                platform::ErrorText({platform::Error::kSystem, 2}) + kLineEnd);
+  // A missing batch file too: on Windows its interpreter would start and
+  // say so only in its hidden window.
+  for (const char* name : {"no-such-program", "no-such.bat", "NO-SUCH.CMD"}) {
+    SCOPED_TRACE(name);
+    // ENOENT and ERROR_FILE_NOT_FOUND are both 2.
+    const std::string missing = dir.Join(name);
+    const std::optional<Outcome> run =
+        RunQuietrun({missing, "a"}, dir.Join("out"));
+    ASSERT_TRUE(run) << "quietrun did not end";
+    EXPECT_EQ(run->exit_code, 1);
+    EXPECT_EQ(run->output,
+              "quietrun: " + missing + ": " +
+                  platform::ErrorText({platform::Error::kSystem, 2}) +
+                  kLineEnd);
+  }
 }
 
 TEST(Quietrun, VersionAlone) {

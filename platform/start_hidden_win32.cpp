@@ -41,6 +41,18 @@ DWORD StartErrorCode(const SHELLEXECUTEINFOA& info) {
   return ::GetLastError();
 }
 
+// The command interpreter says that a batch file is missing only in its
+// hidden window, so the file is looked for first, everywhere the shell
+// would find a program (a superset of where the interpreter looks).
+bool FindBatchFile(const std::string& name, Error* error) {
+  char found[MAX_PATH];
+  if (::SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr) !=
+      0)
+    return true;
+  Report(error, {Error::kSystem, ::GetLastError()});
+  return false;
+}
+
 }  // namespace
 
 StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
@@ -58,6 +70,7 @@ StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
     std::optional<std::string> for_batch =
         common::BuildBatchParameters(command, lead_bytes);
     if (!for_batch) return StartResult::kUnsafeForBatchFile;
+    if (!FindBatchFile(command[0], error)) return StartResult::kFailed;
     file = SystemInterpreter();
     if (file.empty()) {
       Report(error, {Error::kSystem, ::GetLastError()});
