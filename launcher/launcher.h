@@ -15,7 +15,8 @@ namespace quietrun {
 using StartFunction = std::function<platform::StartResult(
     const std::vector<std::string>& command, platform::Error* error)>;
 
-// argv as the start-up code split it ([0] the program path, unused). With
+// The arguments as platform::CommandLineArguments gives them ([0] the
+// program path, unused; Win32 splits the raw command line itself). With
 // nothing after argv[0], writes the usage screen to `console`, waits for one
 // character and returns 1. With --help or --version alone, writes the
 // usage screen without its wait, or the version, and returns 0. Otherwise

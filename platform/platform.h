@@ -74,12 +74,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 std::string ProgramPath();
 
 // Names (without directory) of the plain files matching `pattern`, whose last
-// component may hold "*" and "?", in the order the file system delivers
-// them. Case is ignored. Directories are never yielded; Win32 also passes
-// over hidden and system entries; POSIX yields regular files only (a symlink
-// to one counts) and a name beginning with "." only for a name pattern
-// beginning with ".". A missing directory yields nothing; a directory that
-// cannot be listed yields what was found before and sets `error`.
+// component may hold "*" and "?": POSIX in byte order of the names, Win32 in
+// the order the file system delivers them. Case is ignored. Directories are
+// never yielded; Win32 also passes over hidden and system entries; POSIX yields
+// regular files only (a symlink to one counts) and a name beginning with "."
+// only for a name pattern beginning with ".". A missing directory yields
+// nothing; a directory that cannot be listed yields what was found before and
+// sets `error`.
 std::vector<std::string> FindFiles(const std::string& pattern,
                                    Error* error = nullptr);
 
