@@ -1,7 +1,7 @@
 // The engine and the whole-file rewrite against the plain reference model
 // of the replacement rules.
 //
-// Input: a flags byte (1 IgnoreCase, 2 WordsOnly, 4 double-byte, 8 whole
+// Input: a flags byte (1 ignore_case, 2 words_only, 4 double-byte, 8 whole
 // file), then NUL-separated fields: text, dividers, lead bytes (each taken
 // with its high bit set), then up to three search/replacement pairs.
 #include <cstdint>
