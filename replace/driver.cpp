@@ -73,20 +73,28 @@ void PrintSummary(const RunState& state, common::Console& console) {
   console.WaitForEnter();
 }
 
-// ProcessFile for a file not yet seen in this run, however its path is
-// spelled; a file seen before, or written by this run, passes over
-// without a word.
+// ProcessFile for a file not yet taken to this output in this run,
+// however its path is spelled; a file taken before to the same output, or
+// written by this run, passes over without a word.
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
                 RunState& state, Context& context) {
   const std::optional<platform::FileStamp> input =
       platform::StampFile(source_path);
-  if (input && input->id.Known() && !state.SeenFiles.insert(input->id).second)
-    return ResultYes;
+  if (input && input->id.Known()) {
+    // The output's directory is the run's; only the name can differ, and
+    // on Windows only in the case the pattern gave it.
+    std::string output_key = context.path_style.windows
+                                 ? context.case_map.Upper(output_path)
+                                 : output_path;
+    if (state.WrittenFiles.contains(input->id) ||
+        !state.TakenInputs.emplace(input->id, std::move(output_key)).second)
+      return ResultYes;
+  }
   const std::int64_t written_before = state.FileCount;
   const int result = ProcessFile(source_path, output_path, state, context);
   if (state.FileCount != written_before) {
     const auto output = platform::StampFile(output_path);
-    if (output && output->id.Known()) state.SeenFiles.insert(output->id);
+    if (output && output->id.Known()) state.WrittenFiles.insert(output->id);
   }
   return result;
 }

@@ -340,6 +340,51 @@ TEST_F(RunTextSwapTest, EachFileIsTakenOnceAndNeverAfterItWasWritten) {
   }
 }
 
+// A second name of a file (a hard link, a symlink) has an output of its
+// own: it is processed under that name, once, as before the same file was
+// told by its identity. In place a hard link holds the old text until it is
+// rewritten, and a symlink leads to the file already written: no text is
+// rewritten twice.
+TEST_F(RunTextSwapTest, EachNameOfAFileGetsItsOwnOutput) {
+  struct Case {
+    const char* name;
+    bool symlink;
+    bool in_place;
+    int files;
+  };
+  const Case cases[] = {{"hard link into another directory", false, false, 2},
+                        {"hard link in place", false, true, 2},
+                        {"symlink into another directory", true, false, 2},
+                        {"symlink in place", true, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(In("b.txt"));
+    std::filesystem::remove(OutFile("a.txt"));
+    std::filesystem::remove(OutFile("b.txt"));
+    WriteFileBytes(In("a.txt"), "cat\n");
+    std::error_code error;
+    if (c.symlink)
+      std::filesystem::create_symlink("a.txt", In("b.txt"), error);
+    else
+      std::filesystem::create_hard_link(In("a.txt"), In("b.txt"), error);
+    if (error) {
+      // Not a skip of the test: its other cases ran.
+      std::printf("  (not run here: %s: %s)\n", c.name,
+                  error.message().c_str());
+      continue;
+    }
+    const std::string dir = c.in_place ? dir_.Join("in") : Out();
+    ScriptedConsole console;
+    EXPECT_EQ(Run({"-y", In("*.txt"), dir, Ini()}, console), 0);
+    EXPECT_EQ(ReadFileBytes(dir + Sep() + "a.txt"), "dog\r\n");
+    EXPECT_EQ(ReadFileBytes(dir + Sep() + "b.txt"), "dog\r\n");
+    const std::string& out = console.output();
+    const std::string summary = Summary(c.files, c.files);
+    ASSERT_GE(out.size(), summary.size());
+    EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
+  }
+}
+
 TEST_F(RunTextSwapTest, DefaultOptionsFileSitsBesideTheProgram) {
   WriteFileBytes(In("a.txt"), "cat\n");
   ScriptedConsole console;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -38,9 +39,12 @@ struct RunState {
   // Search strings are never empty and, when case is ignored, upper-cased.
   std::vector<std::string> SearchList;
   std::vector<std::string> ReplaceList;
-  // The files this run has taken as input or written: none is taken
-  // (again) as input.
-  std::set<platform::FileId> SeenFiles;
+  // The files this run has taken as input, each with the output it went
+  // to, and the files it has written. A file is not taken again for the
+  // same output, and a file written is no input; another name of a file
+  // (a link) still has an output of its own.
+  std::set<std::pair<platform::FileId, std::string>> TakenInputs;
+  std::set<platform::FileId> WrittenFiles;
   // A dry run's outputs that a real run would have written by now (Win32:
   // upper-cased), so that -s leaves a later one of the same name alone as
   // a real run would.
