@@ -113,6 +113,11 @@ struct FileStamp {
 // asking for access, which no share mode refuses.
 std::optional<FileStamp> StampFile(const std::string& path);
 
+// The path a save to `path` writes through: POSIX: with every symlink
+// resolved, when it exists; Win32 (and a path that does not exist): as
+// given. It tells a link's output from its target's.
+std::string FinalPath(const std::string& path);
+
 // A regular file open for reading from its start, with an open that
 // refuses writers (Win32).
 class InputFile {

@@ -193,6 +193,12 @@ std::optional<FileStamp> StampFile(const std::string& path) {
   return stamp;
 }
 
+std::string FinalPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
 namespace {
 
 class PosixInputFile : public InputFile {

@@ -324,6 +324,9 @@ bool OutputExists(const std::string& path) {
   return found;
 }
 
+// Wine makes no symlinks, and Windows' are rare where text is kept.
+std::string FinalPath(const std::string& path) { return path; }
+
 std::optional<FileStamp> StampFile(const std::string& path) {
   const HANDLE file = ::CreateFileA(
       path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -81,11 +81,13 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
   const std::optional<platform::FileStamp> input =
       platform::StampFile(source_path);
   if (input && input->id.Known()) {
-    // The output's directory is the run's; only the name can differ, and
-    // on Windows only in the case the pattern gave it.
+    // The output as the save reaches it, so that a symlink to a file
+    // already taken is the same output in a dry run too, where the file
+    // keeps its identity; a hard link is not.
+    const std::string final_path = platform::FinalPath(output_path);
     std::string output_key = context.path_style.windows
-                                 ? context.case_map.Upper(output_path)
-                                 : output_path;
+                                 ? context.case_map.Upper(final_path)
+                                 : final_path;
     if (state.WrittenFiles.contains(input->id) ||
         !state.TakenInputs.emplace(input->id, std::move(output_key)).second)
       return ResultYes;
@@ -93,8 +95,11 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
   const std::int64_t written_before = state.FileCount;
   const int result = ProcessFile(source_path, output_path, state, context);
   if (state.FileCount != written_before) {
+    // A dry run leaves a file rewritten in place as it was: still the
+    // input, which its other names (hard links) are too.
     const auto output = platform::StampFile(output_path);
-    if (output && output->id.Known()) state.WrittenFiles.insert(output->id);
+    if (output && output->id.Known() && !(input && output->id == input->id))
+      state.WrittenFiles.insert(output->id);
   }
   return result;
 }

@@ -357,31 +357,40 @@ TEST_F(RunTextSwapTest, EachNameOfAFileGetsItsOwnOutput) {
                         {"symlink into another directory", true, false, 2},
                         {"symlink in place", true, true, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(In("b.txt"));
-    std::filesystem::remove(OutFile("a.txt"));
-    std::filesystem::remove(OutFile("b.txt"));
-    WriteFileBytes(In("a.txt"), "cat\n");
-    std::error_code error;
-    if (c.symlink)
-      std::filesystem::create_symlink("a.txt", In("b.txt"), error);
-    else
-      std::filesystem::create_hard_link(In("a.txt"), In("b.txt"), error);
-    if (error) {
-      // Not a skip of the test: its other cases ran.
-      std::printf("  (not run here: %s: %s)\n", c.name,
-                  error.message().c_str());
-      continue;
+    // A dry run counts the files a real run would write.
+    for (const bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dry ? ", dry run" : ""));
+      std::filesystem::remove(In("b.txt"));
+      std::filesystem::remove(OutFile("a.txt"));
+      std::filesystem::remove(OutFile("b.txt"));
+      WriteFileBytes(In("a.txt"), "cat\n");
+      std::error_code error;
+      if (c.symlink)
+        std::filesystem::create_symlink("a.txt", In("b.txt"), error);
+      else
+        std::filesystem::create_hard_link(In("a.txt"), In("b.txt"), error);
+      if (error) {
+        // Not a skip of the test: its other cases ran.
+        std::printf("  (not run here: %s: %s)\n", c.name,
+                    error.message().c_str());
+        break;
+      }
+      const std::string dir = c.in_place ? dir_.Join("in") : Out();
+      Args args{"-y", In("*.txt"), dir, Ini()};
+      if (dry) args.insert(args.begin(), "-n");
+      ScriptedConsole console;
+      EXPECT_EQ(Run(args, console), 0);
+      const std::string written = dry ? "cat\n" : "dog\r\n";
+      const char* absent = "<missing>";
+      EXPECT_EQ(ReadFileBytes(dir + Sep() + "a.txt"),
+                dry && !c.in_place ? absent : written);
+      EXPECT_EQ(ReadFileBytes(dir + Sep() + "b.txt"),
+                dry && !c.in_place ? absent : written);
+      const std::string& out = console.output();
+      const std::string summary = Summary(c.files, c.files);
+      ASSERT_GE(out.size(), summary.size());
+      EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
     }
-    const std::string dir = c.in_place ? dir_.Join("in") : Out();
-    ScriptedConsole console;
-    EXPECT_EQ(Run({"-y", In("*.txt"), dir, Ini()}, console), 0);
-    EXPECT_EQ(ReadFileBytes(dir + Sep() + "a.txt"), "dog\r\n");
-    EXPECT_EQ(ReadFileBytes(dir + Sep() + "b.txt"), "dog\r\n");
-    const std::string& out = console.output();
-    const std::string summary = Summary(c.files, c.files);
-    ASSERT_GE(out.size(), summary.size());
-    EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
   }
 }
 
