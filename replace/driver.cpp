@@ -187,11 +187,15 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     AskUser(context.console, context.case_map, kUsageText);
     return 2;
   }
-  // Names match without regard to case; read the file that was found.
+  // Names match without regard to case; read the file that was found, the
+  // one of the very name where case tells files apart.
   if (!HasWildcard(state.OptionsPath)) {
-    state.OptionsPath = DriveAndDirectory(state.OptionsPath, context.path_style,
-                                          context.lead_bytes) +
-                        options_found.front();
+    const std::string dir = DriveAndDirectory(
+        state.OptionsPath, context.path_style, context.lead_bytes);
+    const std::string name = state.OptionsPath.substr(dir.size());
+    const bool exact = std::find(options_found.begin(), options_found.end(),
+                                 name) != options_found.end();
+    state.OptionsPath = dir + (exact ? name : options_found.front());
   }
   {
     platform::Error error;

@@ -401,6 +401,24 @@ TEST_F(RunTextSwapTest, DefaultOptionsFileSitsBesideTheProgram) {
   EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
 }
 
+TEST_F(RunTextSwapTest,
+       OptionsFileOfTheVeryNameIsReadBeforeOneThatDiffersInCase) {
+  WriteFileBytes(dir_.Join("T.ini"), "[REPLACE]\nIn1=cat\nOut1=CAT\n");
+  WriteFileBytes(dir_.Join("t.ini"), "[REPLACE]\nIn1=cat\nOut1=dog\n");
+  WriteFileBytes(In("a.txt"), "cat\n");
+  // A file system that ignores case holds one of the two.
+  const bool one_file =
+      std::filesystem::equivalent(dir_.Join("T.ini"), dir_.Join("t.ini"));
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"-s", In("a.txt"), Out(), dir_.Join("t.ini")}, console), 0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
+  if (one_file) return;
+  ScriptedConsole again;
+  EXPECT_EQ(Run({"-y", "-s", In("a.txt"), Out(), dir_.Join("T.ini")}, again),
+            0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "CAT\r\n");
+}
+
 // The system's text for a file that is not there.
 std::string NotFoundText(const std::string& path) {
   platform::Error error;
