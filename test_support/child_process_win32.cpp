@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "common/characters.h"
 #include "platform/platform.h"
 #include "test_support/child_process.h"
 
@@ -191,7 +192,9 @@ Outcome Run(const Launch& launch) { return Child(launch).Wait(); }
 
 std::string BuiltProgram(const std::string& name) {
   const std::string self = platform::ProgramPath();
-  return self.substr(0, self.find_last_of("/\\") + 1) + name + ".exe";
+  const std::size_t sep =
+      common::FindLastCharacterOf(self, "/\\", platform::ReadLeadBytes());
+  return self.substr(0, sep + 1) + name + ".exe";
 }
 
 }  // namespace test_support
