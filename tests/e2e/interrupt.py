@@ -53,7 +53,14 @@ def main():
         code = child.wait(timeout=60)
         if code != 3:
             failures.append("exit code %d, not 3" % code)
+        # The file was deleted while open; Wine's server closes the handles
+        # of the ended process a moment after the process is gone, and the
+        # name goes only then.
+        settle = time.monotonic() + 10
         entries = sorted(os.listdir(work))
+        while entries != ["a.txt", "big.txt"] and time.monotonic() < settle:
+            time.sleep(0.05)
+            entries = sorted(os.listdir(work))
         if entries != ["a.txt", "big.txt"]:
             failures.append("left in the directory: %s" % entries)
         if read(first) != b"the dog came first\r\n":
