@@ -587,6 +587,12 @@ TEST_F(PlatformTest, ProfileOfAFileThatCannotBeReadIsNone) {
   error = {};
   EXPECT_EQ(OpenProfile(MakeDir("sub.ini"), &error), nullptr);
   EXPECT_NE(error.kind, Error::kNone);
+  // The null device reads as an empty file: taken for one, it would run
+  // the whole job with an empty table.
+  error = {};
+  const char* null_device = NativePathStyle().windows ? "NUL" : "/dev/null";
+  EXPECT_EQ(OpenProfile(null_device, &error), nullptr);
+  EXPECT_EQ(error.kind, Error::kNotRegularFile);
 }
 
 TEST_F(PlatformTest, ProfileSkipsAUtf8ByteOrderMark) {

@@ -456,6 +456,12 @@ std::optional<std::string> ReadShared(const std::string& path, Error* error) {
     Report(error, LastSystemError());
     return std::nullopt;
   }
+  // NUL and the other devices read as empty or endless: no options file.
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    Report(error, {Error::kNotRegularFile});
+    ::CloseHandle(file);
+    return std::nullopt;
+  }
   std::string content;
   char buf[16384];
   DWORD got = 0;
