@@ -59,7 +59,7 @@ void MakeRoom(std::string& out, size_t needed) {
 // A pass but the last hands on what it made once it holds this much, so
 // that a table that makes the text grow holds little of it in each pass.
 // Well above a block, so that a table that leaves the size about as it is
-// hands on a block's worth at once.
+// hands on a block's worth at once. Never more than the piece size.
 constexpr size_t kPassPieceSize = 4 * kBlockSize;
 
 // A piece this short waits in the carry for the next one: a pass over a
@@ -316,7 +316,8 @@ bool TextRewriter::Impl::ThroughPasses(std::string_view block, bool final) {
     }
     pass_out[j].clear();
     const Pass::Made made =
-        pass.Step(state.Rules, kPassPieceSize, pass_out[j], changes);
+        pass.Step(state.Rules, std::min(kPassPieceSize, pieces.PieceSize()),
+                  pass_out[j], changes);
     passes[j + 1].Take(made.in_out ? std::string_view(pass_out[j]) : made.same,
                        made.final);
     if (!passes[j + 1].Idle()) ++j;

@@ -213,20 +213,28 @@ TEST(RewriteText, TableThatMultipliesTheTextHoldsLittleOfIt) {
     state.ReplaceList.push_back(search + search);
   }
   const std::int64_t added_per_change = 8;
+  const std::int64_t kWords = std::int64_t{4096} << 16;  // bytes before CR LF
   std::int64_t changes = 0, handed = 0, most_held = 0;
   size_t largest = 0;
-  EXPECT_TRUE(RewriteText(content, state, case_map, changes,
-                          [&](std::string_view piece) {
-                            const std::int64_t held =
-                                static_cast<std::int64_t>(content.size()) +
-                                changes * added_per_change - handed;
-                            most_held = std::max(most_held, held);
-                            largest = std::max(largest, piece.size());
-                            handed += static_cast<std::int64_t>(piece.size());
-                            return true;
-                          }));
+  bool same_words = true;
+  EXPECT_TRUE(RewriteText(
+      content, state, case_map, changes, [&](std::string_view piece) {
+        const std::int64_t held = static_cast<std::int64_t>(content.size()) +
+                                  changes * added_per_change - handed;
+        most_held = std::max(most_held, held);
+        largest = std::max(largest, piece.size());
+        // The word over and over, then CR LF.
+        for (size_t i = 0; i < piece.size(); ++i) {
+          const std::int64_t at = handed + static_cast<std::int64_t>(i);
+          same_words &=
+              piece[i] == (at < kWords ? search[at % 8] : "\r\n"[at - kWords]);
+        }
+        handed += static_cast<std::int64_t>(piece.size());
+        return true;
+      }));
+  EXPECT_TRUE(same_words);
   // 4 KB -> 256 MiB, the last line without a line end given CR LF.
-  EXPECT_EQ(handed, (std::int64_t{4096} << 16) + 2);
+  EXPECT_EQ(handed, kWords + 2);
   EXPECT_EQ(changes, std::int64_t{512} * ((std::int64_t{1} << 16) - 1));
   EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
   EXPECT_LT(most_held, std::int64_t{4} << 20);
