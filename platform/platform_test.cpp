@@ -457,10 +457,10 @@ TEST_F(PlatformTest, FailuresSayWhy) {
 TEST_F(PlatformTest, SaveWouldBeginAsBeginSaveDoesAndMakesNothing) {
   MakeDir("sub");
   Put("old.txt", "old\n");
-  std::vector<std::string> paths = {
-      dir_.Join("new.txt"), dir_.Join("old.txt"), dir_.Join("sub"),
-      dir_.Join("missing") + kSep + "a.txt",
-      dir_.Join("old.txt") + kSep + "a.txt"};
+  std::vector<std::string> paths = {dir_.Join("new.txt"), dir_.Join("old.txt"),
+                                    dir_.Join("sub"),
+                                    dir_.Join("missing") + kSep + "a.txt",
+                                    dir_.Join("old.txt") + kSep + "a.txt"};
 #ifdef _WIN32
   const struct {
     const char* name;
@@ -499,6 +499,13 @@ TEST_F(PlatformTest, AListingThatFailsIsToldFromNoMatch) {
   Error error;
   EXPECT_EQ(FindFiles(dir_.Join("*.nomatch"), &error), Names{});
   EXPECT_EQ(FindFiles(dir_.Join("missing") + kSep + "*.txt", &error), Names{});
+  // No directory is named by a wildcard.
+  for (const std::string& pattern :
+       {dir_.Join("*") + kSep + "a.txt", dir_.Join("?") + kSep + "*.txt",
+        dir_.path() + "*" + kSep + "x" + kSep + "a.txt"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(FindFiles(pattern, &error), Names{});
+  }
   EXPECT_EQ(error.kind, Error::kNone);
   // A directory name longer than any file system takes.
   EXPECT_EQ(

@@ -286,6 +286,17 @@ class Win32Profile : public Profile {
 
 PathStyle NativePathStyle() { return PathStyle{true}; }
 
+namespace {
+
+// No directory name holds "*" or "?", so such a directory part names none;
+// the system calls the whole name invalid instead.
+bool WildcardInDirectory(const std::string& pattern) {
+  const std::size_t last = pattern.find_last_of("\\/");
+  return last != std::string::npos && pattern.find_first_of("*?") < last;
+}
+
+}  // namespace
+
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
@@ -293,8 +304,11 @@ std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   if (find == INVALID_HANDLE_VALUE) {
     // No match and a directory that is not there are no failure.
     const DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
-        code != ERROR_NO_MORE_FILES)
+    const bool no_directory =
+        code == ERROR_PATH_NOT_FOUND ||
+        (code == ERROR_INVALID_NAME && WildcardInDirectory(pattern));
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES &&
+        !no_directory)
       Report(error, {Error::kSystem, code});
     return names;
   }
