@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/wildcard.h"
 #include "replace/ask_user.h"
 #include "replace/options.h"
 #include "replace/paths.h"
@@ -102,6 +103,28 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
       state.WrittenFiles.insert(output->id);
   }
   return result;
+}
+
+// A dry run makes no output, but the real run would by now have written
+// the ones it showed, and a pattern would find them there.
+bool MeetsAShownOutput(const std::string& pattern,
+                       const std::string& source_dir, const RunState& state,
+                       const Context& context) {
+  if (!state.DryRun) return false;
+  const std::string dir = context.path_style.windows
+                              ? context.case_map.Upper(source_dir)
+                              : source_dir;
+  const std::string_view name =
+      std::string_view(pattern).substr(source_dir.size());
+  const std::string_view separators = context.path_style.windows ? "\\/" : "/";
+  for (const std::string& output : state.PreviewedOutputs) {
+    if (!output.starts_with(dir)) continue;
+    const std::string_view rest = std::string_view(output).substr(dir.size());
+    if (rest.find_first_of(separators) == std::string_view::npos &&
+        platform::WildcardMatch(name, rest))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -233,7 +256,8 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     if (error.kind != platform::Error::kNone) {
       Complain(context.console, pattern, platform::ErrorText(error));
       ++state.Failures;
-    } else if (names.empty()) {
+    } else if (names.empty() &&
+               !MeetsAShownOutput(pattern, source_dir, state, context)) {
       // Not a failure: "*.htm;*.js" where no .js file is must keep working.
       Complain(context.console, pattern,
                HasWildcard(pattern) ? "no file matches" : WhyNotFound(pattern));

@@ -502,7 +502,7 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
        "textswapc: d: extra argument ignored, and 2 more after it\n"},
       {"extra arguments, -n taking no slot",
        {"-s", "-n", In("a.txt"), Out(), Ini(), "d", "e"},
-       "--- " + In("a.txt") + "\n+++ " + OutFile("a.txt") +
+       "\n--- " + In("a.txt") + "\n+++ " + OutFile("a.txt") +
            "\n@@ -1 +1 @@\n-cat\n+dog\n",
        0,
        "textswapc: d: extra argument ignored, and 1 more after it\n"},

@@ -42,9 +42,9 @@ class DryRunTest : public ::testing::Test {
   Tree Snapshot() const {
     Tree tree;
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
-      tree[entry.path().string()] =
-          entry.is_regular_file() ? ReadFileBytes(entry.path().string())
-                                  : "<directory>";
+      tree[entry.path().string()] = entry.is_regular_file()
+                                        ? ReadFileBytes(entry.path().string())
+                                        : "<directory>";
     }
     return tree;
   }
@@ -89,9 +89,9 @@ std::string Ended(int files, int changes) {
 
 TEST_F(DryRunTest, ShowsTheChangesTouchesNothingAndCountsAsTheRealRun) {
   const std::string in = In(), out = Out();
-  const std::string diff_a = "--- " + in + "a.txt\n+++ " + out +
+  const std::string diff_a = "\n--- " + in + "a.txt\n+++ " + out +
                              "a.txt\n@@ -1,2 +1,2 @@\n-cat\n+dog\n same\n";
-  const std::string diff_b = "--- " + in + "b.txt\n+++ " + out +
+  const std::string diff_b = "\n--- " + in + "b.txt\n+++ " + out +
                              "b.txt\n@@ -1 +1 @@\n-cat cat\n+dog dog\n";
   struct Case {
     const char* name;
@@ -106,58 +106,133 @@ TEST_F(DryRunTest, ShowsTheChangesTouchesNothingAndCountsAsTheRealRun) {
   const Case cases[] = {
       {"new outputs; line ends alone are no change",
        {{"in/a.txt", "cat\nsame\n"}, {"in/c.txt", "none\nat all"}},
-       {"-n"}, in + "*.txt", out, {}, {},
+       {"-n"},
+       in + "*.txt",
+       out,
+       {},
+       {},
        diff_a + Report(out + "a.txt", 1) + Report(out + "c.txt", 0) +
            Ended(2, 1),
-       0, false},
+       0,
+       false},
       {"either case",
        {{"in/a.txt", "cat\nsame\n"}},
-       {"-N"}, in + "*.txt", out, {}, {},
-       diff_a + Report(out + "a.txt", 1) + Ended(1, 1), 0, false},
+       {"-N"},
+       in + "*.txt",
+       out,
+       {},
+       {},
+       diff_a + Report(out + "a.txt", 1) + Ended(1, 1),
+       0,
+       false},
       {"an existing output is not asked about",
        {{"in/a.txt", "cat\nsame\n"}, {"out/a.txt", "old\n"}},
-       {"-n"}, in + "*.txt", out, {}, {"y"},
-       diff_a + Report(out + "a.txt", 1) + Ended(1, 1), 0, false},
+       {"-n"},
+       in + "*.txt",
+       out,
+       {},
+       {"y"},
+       diff_a + Report(out + "a.txt", 1) + Ended(1, 1),
+       0,
+       false},
       {"-s: an existing output left alone, no reports",
-       {{"in/a.txt", "cat\nsame\n"}, {"in/b.txt", "cat cat\n"},
+       {{"in/a.txt", "cat\nsame\n"},
+        {"in/b.txt", "cat cat\n"},
         {"out/a.txt", "old\n"}},
-       {"-n", "-s"}, in + "*.txt", out, {}, {},
-       diff_b, 0, false},
+       {"-n", "-s"},
+       in + "*.txt",
+       out,
+       {},
+       {},
+       diff_b,
+       0,
+       false},
       {"-s: a second input of the same name meets the first one's output",
        {{"in/b.txt", "cat cat\n"}, {"in2/b.txt", "cat\n"}},
-       {"-n", "-s"}, in + "b.txt;" + dir_.Join("in2") + Sep() + "b.txt", out,
-       {}, {},
-       diff_b, 0, false},
+       {"-n", "-s"},
+       in + "b.txt;" + dir_.Join("in2") + Sep() + "b.txt",
+       out,
+       {},
+       {},
+       diff_b,
+       0,
+       false},
       {"in place",
        {{"in/b.txt", "cat cat\n"}},
-       {"-n"}, in + "b.txt", dir_.Join("in"), {}, {"y"},
-       "--- " + in + "b.txt\n+++ " + in +
+       {"-n"},
+       in + "b.txt",
+       dir_.Join("in"),
+       {},
+       {"y"},
+       "\n--- " + in + "b.txt\n+++ " + in +
            "b.txt\n@@ -1 +1 @@\n-cat cat\n+dog dog\n" +
            Report(in + "b.txt", 2) + Ended(1, 2),
-       0, false},
+       0,
+       false},
       {"no text: the load-failure question, nothing shown",
        {{"in/a.txt", std::string("cat\0\n", 5)}, {"in/b.txt", "cat cat\n"}},
-       {"-n"}, in + "a.txt;" + in + "b.txt", out, {"n"}, {"n"},
-       test_support::LoadFailureQuestion(in + "a.txt") + Ended(0, 0), 2,
+       {"-n"},
+       in + "a.txt;" + in + "b.txt",
+       out,
+       {"n"},
+       {"n"},
+       test_support::LoadFailureQuestion(in + "a.txt") + Ended(0, 0),
+       2,
        true},
+      {"after a failure question, the next diff starts on a line of its own",
+       {{"in/a.txt", std::string("cat\0\n", 5)}, {"in/b.txt", "cat cat\n"}},
+       {"-n"},
+       in + "a.txt;" + in + "b.txt",
+       out,
+       {"y"},
+       {"y"},
+       test_support::LoadFailureQuestion(in + "a.txt") + diff_b +
+           Report(out + "b.txt", 2) + Ended(1, 2),
+       1,
+       true},
+      {"a pattern that meets an output the real run would have written",
+       {{"in/a.txt", "cat\nsame\n"}},
+       {"-n"},
+       in + "*.txt;" + out + "*.txt",
+       out,
+       {},
+       {},
+       diff_a + Report(out + "a.txt", 1) + Ended(1, 1),
+       0,
+       false},
       {"a missing output directory: the save-failure question",
        {{"in/a.txt", "cat\n"}, {"in/b.txt", "cat cat\n"}},
-       {"-n"}, in + "a.txt;" + in + "b.txt", dir_.Join("none"), {"y", "n"},
+       {"-n"},
+       in + "a.txt;" + in + "b.txt",
+       dir_.Join("none"),
        {"y", "n"},
-       test_support::SaveFailureQuestion(dir_.Join("none") + Sep() +
-                                         "a.txt") +
+       {"y", "n"},
+       test_support::SaveFailureQuestion(dir_.Join("none") + Sep() + "a.txt") +
            test_support::SaveFailureQuestion(dir_.Join("none") + Sep() +
                                              "b.txt") +
            Ended(0, 0),
-       2, true},
+       2,
+       true},
       {"-s: a save that would fail is passed over, exit code 1",
        {{"in/a.txt", "cat\n"}, {"in/b.txt", "cat cat\n"}},
-       {"-n", "-s"}, in + "a.txt;" + in + "b.txt", dir_.Join("none"), {}, {},
-       "", 1, true},
+       {"-n", "-s"},
+       in + "a.txt;" + in + "b.txt",
+       dir_.Join("none"),
+       {},
+       {},
+       "",
+       1,
+       true},
       {"-y: a load failure ends the run unasked",
        {{"in/a.txt", std::string("cat\0\n", 5)}},
-       {"-n", "-y"}, in + "a.txt", out, {}, {},
-       Ended(0, 0), 2, true},
+       {"-n", "-y"},
+       in + "a.txt",
+       out,
+       {},
+       {},
+       Ended(0, 0),
+       2,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +247,8 @@ TEST_F(DryRunTest, ShowsTheChangesTouchesNothingAndCountsAsTheRealRun) {
     EXPECT_EQ(!dry.errors.empty(), c.reason) << dry.errors;
     EXPECT_EQ(Snapshot(), before);
 
-    std::erase_if(args, [](const std::string& a) { return a == "-n" || a == "-N"; });
+    std::erase_if(args,
+                  [](const std::string& a) { return a == "-n" || a == "-N"; });
     const Outcome real = Run(args, c.real_answers);
     EXPECT_EQ(real.exit_code, dry.exit_code);
     EXPECT_EQ(real.errors, dry.errors);
@@ -199,8 +275,8 @@ TEST_F(DryRunTest, ColourOnlyWhereTheConsoleSaysSo) {
   EXPECT_NE(console.output().find("\x1b[32m+dog\x1b[m\n"), std::string::npos);
   // Asked only by a dry run.
   ScriptedConsole real_console;
-  Context real_context{real_console, case_map_, {},
-                       platform::NativePathStyle()};
+  Context real_context{
+      real_console, case_map_, {}, platform::NativePathStyle()};
   real_context.colour_wanted = [] {
     ADD_FAILURE() << "a real run asked for colours";
     return true;
@@ -218,10 +294,11 @@ TEST_F(DryRunTest, ALargeFileIsShownInHunksAsItIsRead) {
   Prepare({{"in/big.txt", text}}, "In1=cat\nOut1=dog\n");
   const Outcome dry = Run({"-n", "-s", In() + "big.txt", Out(), Ini()}, {});
   const std::string last = std::to_string(lines + 2 - 3);
-  EXPECT_EQ(dry.out, "--- " + In() + "big.txt\n+++ " + Out() +
+  EXPECT_EQ(dry.out, "\n--- " + In() + "big.txt\n+++ " + Out() +
                          "big.txt\n@@ -1,4 +1,4 @@\n-cat\n+dog\n plain line\n"
-                         " plain line\n plain line\n@@ -" + last + ",4 +" +
-                         last + ",4 @@\n plain line\n plain line\n"
+                         " plain line\n plain line\n@@ -" +
+                         last + ",4 +" + last +
+                         ",4 @@\n plain line\n plain line\n"
                          " plain line\n-cat\n+dog\n");
   EXPECT_FALSE(fs::exists(Out() + "big.txt"));
 }

@@ -65,9 +65,8 @@ bool ReadsAsText(const std::string& path, Context& context,
   return false;
 }
 
-bool ShowChanges(const std::string& source_path,
-                 const std::string& output_path, const RunState& state,
-                 Context& context, std::int64_t& changes,
+bool ShowChanges(const std::string& source_path, const std::string& output_path,
+                 const RunState& state, Context& context, std::int64_t& changes,
                  platform::Error& error) {
   const std::unique_ptr<platform::InputFile> input =
       platform::OpenInput(source_path, &error);
@@ -76,7 +75,13 @@ bool ShowChanges(const std::string& source_path,
   style.colour = state.DiffColour;
   UnifiedDiff diff(
       source_path, output_path,
-      [&context](std::string_view piece) { context.console.Write(piece); },
+      // Set apart by a blank line, as each report is, from what came
+      // before: a report, or a question's prompt.
+      [&context, first = true](std::string_view piece) mutable {
+        if (first) context.console.Write("\n");
+        first = false;
+        context.console.Write(piece);
+      },
       style);
   LineChunks chunks(*input, context.input_buffer, kChunkSize, true);
   std::string_view lines;

@@ -100,7 +100,7 @@ CASES = [
     ("a dry run shows the changes, asks nothing and writes nothing",
      ["-n", p("in", "a.txt"), "out", "opts.ini"], b"",
      {"in/a.txt": b"Cat catalog cat.\nxx\r\n", "out/a.txt": b"old"},
-     "--- %s\n+++ %s\n@@ -1,2 +1,2 @@\n-Cat catalog cat.\n-xx\n"
+     "\n--- %s\n+++ %s\n@@ -1,2 +1,2 @@\n-Cat catalog cat.\n-xx\n"
      "+dog catalog dog.\n+x x\n" % (p("in", "a.txt"), p("out", "a.txt"))
      + report(p("out", "a.txt"), 3) + summary(1, 3), 0,
      {"out/a.txt": b"old", "out/": ["a.txt"],
@@ -108,7 +108,7 @@ CASES = [
     ("a silent dry run prints the diffs alone",
      ["-n", "-s", p("in", "*.txt"), "out", "opts.ini"], b"",
      {"in/a.txt": b"a\ncat\n", "in/b.txt": b"line ends only\n"},
-     "--- %s\n+++ %s\n@@ -1,2 +1,2 @@\n a\n-cat\n+dog\n"
+     "\n--- %s\n+++ %s\n@@ -1,2 +1,2 @@\n a\n-cat\n+dog\n"
      % (p("in", "a.txt"), p("out", "a.txt")), 0,
      {"out/": []}),
 ]

@@ -41,7 +41,8 @@ TerminalOutcome RunOnTerminal(const std::string& dir,
     }
     ::setenv("TERM", "xterm", 1);
     std::vector<char*> argv{const_cast<char*>(TEXTSWAPC_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(TEXTSWAPC_PATH, argv.data());
     ::_exit(127);
@@ -100,8 +101,9 @@ TEST_F(DryRunTerminalTest, ColouredOnATerminalOnly) {
   // Through a pipe: no escape sequence at all.
   const Outcome piped = Run(args);
   EXPECT_EQ(piped.exit_code, 0);
-  EXPECT_EQ(piped.out, "--- in/a.txt\n+++ out/a.txt\n@@ -1,2 +1,2 @@\n"
-                       "-cat\n+dog\n same\n");
+  EXPECT_EQ(piped.out,
+            "\n--- in/a.txt\n+++ out/a.txt\n@@ -1,2 +1,2 @@\n"
+            "-cat\n+dog\n same\n");
   EXPECT_EQ(Entries("out"), std::vector<std::string>{});
 }
 

@@ -357,7 +357,7 @@ TEST_F(Textswapc, DryRunThroughAPipeShowsPlainTextAndWritesNothing) {
   const Outcome run = Run("-n in\\a.txt out opts.ini");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   // Standard output in text mode: every line feed goes out as CR LF.
-  EXPECT_EQ(run.output.rfind("--- in\\a.txt\r\n+++ out\\a.txt\r\n"
+  EXPECT_EQ(run.output.rfind("\r\n--- in\\a.txt\r\n+++ out\\a.txt\r\n"
                              "@@ -1,2 +1,2 @@\r\n-a\r\n+b\r\n xyz\r\n"
                              "\r\n out\\a.txt\r\n",
                              0),
