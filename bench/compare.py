@@ -2,12 +2,19 @@
 """textswapc against cp and its peers on the same work, side by side.
 
 Usage: bench/compare.py [--corpus DIR] [--build DIR] [--runs N] [--quick]
+                        [--tables main,in-place,wine] [--wine-build DIR]
 
 Makes the corpora (make_corpus.py) unless they are there, runs every tool
 with hyperfine, checks that every tool's output is byte for byte that of
 textswapc, measures peak memory with /usr/bin/time, and prints a table of
 medians, peak memory and ratios to cp. Peers that are not installed are
 left out. --quick uses a corpus a tenth of the size, for a trial run.
+
+The in-place table rewrites a fresh copy of the many files where they are,
+against the peers that edit in place and against cp + mv of the same
+files, the least an in-place rewrite must do. The Wine table runs the
+Windows build (--wine-build, default build/win32) under Wine against
+Wine's own `cmd /c copy` of the same files into a new directory.
 """
 import argparse
 import filecmp
@@ -119,6 +126,100 @@ def same_output(a, b):
     return filecmp.cmp(a, b, shallow=False)
 
 
+def in_place_table(tool, many, scratch, runs, nofsync, mismatches):
+    """The many files rewritten where they are, each tool on a fresh copy,
+    every output compared with textswapc's."""
+    ini = os.path.join(scratch, "in-place.ini")
+    options_file(ini, PAIRS["one"], 1, 0)
+    work = os.path.join(scratch, "in-place")
+    stage = os.path.join(scratch, "in-place-stage")
+    ref = os.path.join(scratch, "in-place-ref")
+    fresh = "rm -rf %s %s && cp -r %s %s" % (work, stage, many, work)
+    files = os.path.join(work, "*")
+    ts = "%s -y -s '%s' %s %s" % (tool, files, work, ini)
+    cmds = {"textswapc": ts}
+    cmds.update((k, v) for k, v in peer_commands("one", PAIRS["one"], files,
+                                                 None).items()
+                if k in ("sed", "perl", "sd", "rpl"))
+    # Every file written anew beside itself and renamed over it, unflushed.
+    cmds["cp + mv"] = "mkdir %s && cp %s %s/ && mv -f %s/* %s/" % (
+        stage, files, stage, stage, work)
+    cmds["textswapc, fsync stubbed"] = "env LD_PRELOAD=%s %s" % (nofsync, ts)
+    rows = []
+    for label, cmd in cmds.items():
+        median = hyperfine(cmd, fresh, runs, scratch)
+        peak = peak_mb(cmd, fresh, scratch)
+        agrees = None
+        if label == "textswapc":
+            shutil.rmtree(ref, ignore_errors=True)
+            shutil.copytree(work, ref)
+        elif label != "cp + mv":
+            agrees = same_output(ref, work)
+            if not agrees:
+                mismatches.append("in place / %s" % label)
+        rows.append((label, median, peak, agrees))
+    # As for the many files above: the same commands once more, taking
+    # turns run by run, so that write-back falls alike on all of them.
+    turns = alternated({k: cmds[k] for k in cmds if k in (
+        "textswapc", "sd", "cp + mv")}, fresh, runs * 2)
+    base = dict((r[0], r[1]) for r in rows)
+    print("\n| in place, many files, one pair | median s | peak MB "
+          "| x cp + mv | x sd | same output |")
+    print("|---|---:|---:|---:|---:|---|")
+    for label, median, peak, agrees in sorted(rows, key=lambda r: r[1]):
+        print("| %s | %.3f | %.0f | %.2f | %s | %s |" % (
+            label, median, peak, median / base["cp + mv"],
+            "%.2f" % (median / base["sd"]) if "sd" in base else "",
+            {True: "yes", False: "NO", None: ""}[agrees]))
+    print("\nin place, commands taking turns (%d runs each), medians: " %
+          (runs * 2) + "; ".join("%s %.3f s" % kv for kv in turns.items()) +
+          "; textswapc = %.2f x cp + mv" % (turns["textswapc"] /
+                                             turns["cp + mv"]) +
+          ("; %.2f x sd" % (turns["textswapc"] / turns["sd"])
+           if "sd" in turns else ""))
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.rmtree(ref, ignore_errors=True)
+
+
+def wine_table(exe, many, scratch, runs):
+    """The Windows build under Wine against Wine's own copy of the same
+    files into a new directory."""
+    if not (os.path.exists(exe) and shutil.which("wine")):
+        print("\nWine table left out: no %s or no wine" % exe)
+        return
+    ini = os.path.join(scratch, "wine.ini")
+    options_file(ini, PAIRS["one"], 1, 0)
+    # Relative paths: Wine maps the current directory to a drive, and
+    # cmd's copy takes Windows paths only.
+    os.symlink(many, os.path.join(scratch, "many"))
+    here = os.getcwd()
+    os.chdir(scratch)
+    try:
+        # Wine's first start brings up its services; they would share the
+        # processor with the timed runs.
+        subprocess.run("wine cmd /c exit </dev/null >/dev/null 2>&1",
+                       shell=True)
+        fresh = "rm -rf wout && mkdir wout"
+        cmds = {
+            "cmd /c copy": "wine cmd /c copy /y 'many\\*' 'wout\\' "
+                           "</dev/null >/dev/null 2>&1",
+            "textswapc.exe": "wine %s -s 'many\\*' wout wine.ini "
+                             "</dev/null >/dev/null 2>&1" % exe,
+        }
+        medians = dict((label, hyperfine(cmd, fresh, runs, scratch))
+                       for label, cmd in cmds.items())
+        count = len(os.listdir("wout"))
+    finally:
+        os.chdir(here)
+    print("\n| under Wine, many files into a new directory | median s "
+          "| x cmd /c copy |")
+    print("|---|---:|---:|")
+    for label, median in medians.items():
+        print("| %s | %.3f | %.2f |" % (label, median,
+                                        median / medians["cmd /c copy"]))
+    print("(%d files written by the last run)" % count)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--corpus", default=os.path.join(
@@ -127,7 +228,11 @@ def main():
         HERE, "..", "build", "native"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--tables", default="main,in-place,wine")
+    parser.add_argument("--wine-build", default=os.path.join(
+        HERE, "..", "build", "win32"))
     args = parser.parse_args()
+    tables = set(args.tables.split(","))
     tool = os.path.abspath(os.path.join(args.build, "textswapc"))
     corpus = os.path.abspath(args.corpus)
     if not os.path.isdir(os.path.join(corpus, "many")):
@@ -195,62 +300,57 @@ def main():
             extra(results, ini, pattern, copy, inputs)
         rows.append((name, results))
 
-    def in_place(results, ini, pattern, copy, inputs):
-        cmd = "%s -y -s '%s' %s %s" % (tool, inputs, work, ini)
-        results.append(("textswapc in place", hyperfine(cmd, copy, args.runs,
-                                                        scratch),
-                        peak_mb(cmd, copy, scratch), None))
-        cmd = "env LD_PRELOAD=%s %s" % (nofsync, cmd)
-        results.append(("  same, fsync stubbed", hyperfine(
-            cmd, copy, args.runs, scratch), peak_mb(cmd, copy, scratch), None))
-
     many = os.path.join(corpus, "many")
-    item("many files, one pair", many, "one", PAIRS["one"], in_place)
-    item("many files, ten pairs", many, "ten", PAIRS["ten"])
-    item("many files, ignore case", many, "icase", PAIRS["one"])
-    item("many files, whole words", many, "words", PAIRS["one"])
-    # hyperfine runs each command's runs together, so the write-back of
-    # one command falls on the next unevenly: the ratios of the many files
-    # are measured once more with the commands taking turns. The options
-    # files are those of the four items above, in their order.
-    turn_labels = ["one pair", "ten pairs", "ignore case", "whole words"]
-    turn_cmds = {"cp": "cp -r %s %s/c" % (many, out)}
-    for i, label in enumerate(turn_labels):
-        turn_cmds[label] = "%s -s '%s' %s %s" % (
-            tool, os.path.join(many, "*"), out,
-            os.path.join(scratch, "item%d.ini" % i))
-    turns = alternated(turn_cmds, "rm -rf %s && mkdir %s" % (out, out),
-                       args.runs * 4)
-    item("400 MB file, one pair", os.path.join(corpus, "big.txt"), "one",
-         PAIRS["one"])
-    # The lines take a tenth of a second or less, where the kernel's
-    # write-back of earlier runs shifts single runs most: more runs.
-    for size in (20, 40):
-        item("%d MB line" % size, os.path.join(corpus, "line%d.txt" % size),
-             "one", ["needle"], runs=args.runs * 4)
+    if "main" in tables:
+        item("many files, one pair", many, "one", PAIRS["one"])
+        item("many files, ten pairs", many, "ten", PAIRS["ten"])
+        item("many files, ignore case", many, "icase", PAIRS["one"])
+        item("many files, whole words", many, "words", PAIRS["one"])
+        # hyperfine runs each command's runs together, so the write-back of
+        # one command falls on the next unevenly: the ratios of the many files
+        # are measured once more with the commands taking turns. The options
+        # files are those of the four items above, in their order.
+        turn_labels = ["one pair", "ten pairs", "ignore case", "whole words"]
+        turn_cmds = {"cp": "cp -r %s %s/c" % (many, out)}
+        for i, label in enumerate(turn_labels):
+            turn_cmds[label] = "%s -s '%s' %s %s" % (
+                tool, os.path.join(many, "*"), out,
+                os.path.join(scratch, "item%d.ini" % i))
+        turns = alternated(turn_cmds, "rm -rf %s && mkdir %s" % (out, out),
+                           args.runs * 4)
+        item("400 MB file, one pair", os.path.join(corpus, "big.txt"), "one",
+             PAIRS["one"])
+        # The lines take a tenth of a second or less, where the kernel's
+        # write-back of earlier runs shifts single runs most: more runs.
+        for size in (20, 40):
+            item("%d MB line" % size, os.path.join(corpus, "line%d.txt" % size),
+                 "one", ["needle"], runs=args.runs * 4)
 
-    print("| work | tool | median s | peak MB | x cp | same output |")
-    print("|---|---|---:|---:|---:|---|")
-    base = None
-    for name, results in rows:
-        cp = [median for label, median, _, _ in results if label == "cp"]
-        if cp:
-            base = cp[0]  # the many-files items share the first one's cp
-        # Fastest first; the in-place rows stay last, in their order.
-        side_by_side = sorted((r for r in results if r[3] is not None or
-                               r[0] == "cp"), key=lambda r: r[1])
-        for label, median, peak, agrees in side_by_side + [
-                r for r in results if r not in side_by_side]:
-            print("| %s | %s | %.3f | %.0f | %.2f | %s |" % (
-                name, label, median, peak, median / base,
-                {True: "yes", False: "NO", None: ""}[agrees]))
-    print("\nmany files, commands taking turns (%d runs each), medians: "
-          "cp %.3f s; textswapc one pair %.3f s = %.2f x cp" % (
-              args.runs * 4, turns["cp"], turns["one pair"],
-              turns["one pair"] / turns["cp"]) + "".join(
-              "; %s %.3f s = %.2f x one pair" % (
-                  label, turns[label], turns[label] / turns["one pair"])
-              for label in turn_labels[1:]))
+        print("| work | tool | median s | peak MB | x cp | same output |")
+        print("|---|---|---:|---:|---:|---|")
+        base = None
+        for name, results in rows:
+            cp = [median for label, median, _, _ in results if label == "cp"]
+            if cp:
+                base = cp[0]  # the many-files items share the first one's cp
+            for label, median, peak, agrees in sorted(results,
+                                                      key=lambda r: r[1]):
+                print("| %s | %s | %.3f | %.0f | %.2f | %s |" % (
+                    name, label, median, peak, median / base,
+                    {True: "yes", False: "NO", None: ""}[agrees]))
+        print("\nmany files, commands taking turns (%d runs each), medians: "
+              "cp %.3f s; textswapc one pair %.3f s = %.2f x cp" % (
+                  args.runs * 4, turns["cp"], turns["one pair"],
+                  turns["one pair"] / turns["cp"]) + "".join(
+                  "; %s %.3f s = %.2f x one pair" % (
+                      label, turns[label], turns[label] / turns["one pair"])
+                  for label in turn_labels[1:]))
+    if "in-place" in tables:
+        in_place_table(tool, many, scratch, args.runs, nofsync, mismatches)
+    if "wine" in tables:
+        wine_table(os.path.abspath(os.path.join(args.wine_build,
+                                                "textswapc.exe")),
+                   many, scratch, args.runs)
     if mismatches:
         print("\noutputs differ from textswapc's: " + ", ".join(mismatches))
     shutil.rmtree(scratch, ignore_errors=True)
