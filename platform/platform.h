@@ -10,10 +10,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -128,6 +130,8 @@ class InputFile {
   // Reads up to `size` bytes: how many came, 0 at the end of the file,
   // -1 on an error (error() then says which).
   virtual std::int64_t Read(char* data, std::size_t size) = 0;
+  // Which file this is; nothing when the system cannot tell.
+  virtual std::optional<FileId> Id() = 0;
   const Error& error() const { return error_; }
 
  protected:
@@ -147,18 +151,39 @@ std::optional<std::string> LoadFile(const std::string& path,
                                     Error* error = nullptr);
 
 // A save that replaces or creates a file atomically, written in pieces: a
-// temporary file in the same directory takes the pieces. On Commit a file
-// that replaces an existing one is flushed, given the old file's
-// permissions and renamed over the path; a new file is given its name
-// without a flush (Linux: an unnamed file is linked at the path, elsewhere
-// a named one is renamed). Nothing is visible at the path before Commit
-// succeeds; a save that is dropped uncommitted, or whose Write or Commit
-// failed, leaves the path as it was and no temporary file.
+// temporary file in the same directory takes the pieces (Linux: a file
+// without a name). On Commit a file that replaces an existing one is
+// flushed, given the old file's permissions and renamed over the path
+// (Linux: linked under a hidden name and renamed at once); a new file is
+// given its name without a flush, and fails where the name was taken
+// meanwhile. Nothing is visible at the path before Commit succeeds; a save
+// that is dropped uncommitted, or whose Write or Commit failed, leaves the
+// path as it was and no temporary file.
+//
+// A save may be written and readied on one thread and committed on
+// another, one thread at a time.
 class AtomicSave {
  public:
   virtual ~AtomicSave() = default;
   virtual bool Write(std::string_view bytes) = 0;
+  // Everything Commit does before the path is taken (the flush above all),
+  // so that several saves can do it at once; Commit then only takes the
+  // path. Commit readies a save that was not. False when a step failed.
+  virtual bool Ready() = 0;
   virtual bool Commit() = 0;
+  // Whether the save replaces a file that was there when it began.
+  virtual bool Replacing() const = 0;
+  // Whether a replaced path still holds the file BeginSave found (POSIX:
+  // the same inode, mode and owner; Win32: the same attributes, size and
+  // times). True for a new file: its Commit fails, rather than replaces,
+  // when the path was taken meanwhile.
+  virtual bool Unchanged() = 0;
+  // The file the save replaces; nothing for a new file. Win32 tells it for
+  // a worker's save only (SaveFrom::kWorker).
+  virtual std::optional<FileId> Replaces() const = 0;
+  // The identity the saved file has at the path once committed, where
+  // Ready could tell it; nothing otherwise.
+  virtual std::optional<FileId> Id() const = 0;
   // Why Write or Commit failed.
   const Error& error() const { return error_; }
 
@@ -170,8 +195,15 @@ class AtomicSave {
 // is replaced and the link stays. Refuses (nothing) a directory at the
 // path, a file the user may not write, a hidden or system file (Win32), a
 // missing directory, and a dangling symlink; `error` then says why.
+//
+// A save begun for a worker thread (SaveFrom::kWorker) is one the interrupt
+// handler has no need to know: where it would need a temporary file with a
+// name before Commit (POSIX without O_TMPFILE), nothing is begun and
+// `error` stays kNone. It also tells what it replaces (Replaces).
+enum class SaveFrom { kCaller, kWorker };
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
-                                      Error* error = nullptr);
+                                      Error* error = nullptr,
+                                      SaveFrom from = SaveFrom::kCaller);
 
 // Whether BeginSave(path) would start, found without making anything: its
 // refusals, and a directory of the path that exists (POSIX: and that the
@@ -207,8 +239,9 @@ LeadByteSet ReadLeadBytes();
 // size limit fails like any failed write instead of ending the process
 // (POSIX: SIGXFSZ is ignored). An interrupt (POSIX: SIGINT, SIGTERM,
 // SIGHUP; Win32: Ctrl-C, Ctrl-Break, closing the console) removes the
-// temporary file of the save in progress (the one begun last: a run has
-// one at a time), then ends the process as the interrupt would have
+// temporary files of the saves in progress (POSIX: the one begun last, as
+// only the caller's saves have a name before Commit; Win32: every one),
+// then ends the process as the interrupt would have
 // (POSIX: by the signal, which a shell reports as 128 + its number; Win32:
 // exit code 3). A save interrupted while it takes the path's place is
 // finished first. A POSIX signal that was ignored when the process started
@@ -226,6 +259,15 @@ void AdviseHugePages(std::string& buffer);
 // (Windows 10 and later; false where the console refuses it) until the
 // process ends.
 bool StandardOutputShowsColour();
+
+// How many processors this process may run on (its affinity), at least 1.
+int UsableCores();
+
+// Starts `work` on a thread of its own on which no interrupt is handled
+// (POSIX: they are blocked there), so that the interrupt handler runs on
+// the thread that started the run and never in the middle of a commit.
+// Throws std::system_error when no thread can be started.
+std::thread StartThread(std::function<void()> work);
 
 // Readies the heap for a run that loads and rewrites file after file: the
 // buffers of one file are kept for the next instead of going back to the

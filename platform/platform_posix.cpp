@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/acl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,20 +62,24 @@ bool MayFollow(const std::string& link_path, const struct stat& link_st) {
 }
 
 // The file a save must replace: `path` itself, or the end of its symlink
-// chain, and whether it is a new file. Nothing for a dangling or looping
-// link, nor for one that MayFollow refuses.
-std::optional<std::pair<std::string, bool>> ResolveSaveTarget(
-    const std::string& path, Error* error) {
+// chain, with its status (nothing there: a new file). Nothing for a
+// dangling or looping link, nor for one that MayFollow refuses.
+struct ResolvedTarget {
+  std::string path;
+  std::optional<struct stat> existing;  // nothing for a new file
+};
+std::optional<ResolvedTarget> ResolveSaveTarget(const std::string& path,
+                                                Error* error) {
   std::string target = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) {
-      if (errno == ENOENT && hops == 0) return std::pair(target, true);
+      if (errno == ENOENT && hops == 0) return ResolvedTarget{target, {}};
       Report(error,
              errno == ENOENT ? Error{Error::kDanglingLink} : LastSystemError());
       return std::nullopt;
     }
-    if (!S_ISLNK(st.st_mode)) return std::pair(target, false);
+    if (!S_ISLNK(st.st_mode)) return ResolvedTarget{target, st};
     if (!MayFollow(target, st)) {
       Report(error, {Error::kForeignLink});
       return std::nullopt;
@@ -114,9 +121,8 @@ std::optional<SaveTarget> CheckSaveTarget(const std::string& path,
                                           Error* error) {
   const auto target = ResolveSaveTarget(path, error);
   if (!target) return std::nullopt;
-  SaveTarget checked{target->first, false, {}};
-  checked.replacing =
-      !target->second && ::stat(checked.path.c_str(), &checked.old_st) == 0;
+  SaveTarget checked{target->path, target->existing.has_value(), {}};
+  if (target->existing) checked.old_st = *target->existing;
   if (checked.replacing) {
     if (!S_ISREG(checked.old_st.st_mode)) {
       Report(error, FileKindError(checked.old_st));
@@ -174,16 +180,25 @@ std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
 bool OutputExists(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
   if (::stat(path.c_str(), &st) != 0) return true;  // dangling symlink
   return !S_ISDIR(st.st_mode);
 }
+
+namespace {
+
+FileId IdOf(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev),
+                static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
 
 std::optional<FileStamp> StampFile(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   FileStamp stamp;
-  stamp.id = {static_cast<std::uint64_t>(st.st_dev),
-              static_cast<std::uint64_t>(st.st_ino)};
+  stamp.id = IdOf(st);
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
                    st.st_mtim.tv_nsec;
@@ -203,7 +218,8 @@ namespace {
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  PosixInputFile(int fd, const struct stat& st)
+      : fd_(fd), size_(static_cast<std::uint64_t>(st.st_size)), id_(IdOf(st)) {}
   ~PosixInputFile() override { ::close(fd_); }
   std::uint64_t Size() const override { return size_; }
   std::int64_t Read(char* data, std::size_t size) override {
@@ -214,10 +230,12 @@ class PosixInputFile : public InputFile {
     if (r < 0) error_ = LastSystemError();
     return r;
   }
+  std::optional<FileId> Id() override { return id_; }
 
  private:
   int fd_;
   std::uint64_t size_;
+  FileId id_;
 };
 
 }  // namespace
@@ -238,34 +256,49 @@ std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixInputFile>(
-      fd, static_cast<std::uint64_t>(st.st_size));
+  return std::make_unique<PosixInputFile>(fd, st);
 }
 
 namespace {
 
-// Creates `temp`, whose name ends in "XXXXXX", under a name of its own:
-// the X's are replaced until the name is one nobody holds.
-int CreateUniqueFile(std::string& temp, mode_t mode) {
+// Fills the "XXXXXX" at the end of `temp` with a name for attempt
+// `attempt`.
+void FillTempName(std::string& temp, int attempt) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const size_t x = temp.size() - 6;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::uint64_t bits;
-    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
-      // The name needs to be unlikely, not secret: O_EXCL keeps it ours.
-      bits = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
-             static_cast<std::uint64_t>(
-                 std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             static_cast<std::uint64_t>(attempt);
-    }
-    for (size_t i = 0; i < 6; ++i, bits /= 62)
-      temp[x + i] = kLetters[bits % 62];
+  std::uint64_t bits;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
+    // The name needs to be unlikely, not secret: O_EXCL or the link keeps
+    // it ours.
+    bits = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+           static_cast<std::uint64_t>(
+               std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           static_cast<std::uint64_t>(attempt);
+  }
+  for (size_t i = 0; i < 6; ++i, bits /= 62) temp[x + i] = kLetters[bits % 62];
+}
+
+constexpr int kTempAttempts = 100;
+
+// Creates `temp`, whose name ends in "XXXXXX", under a name of its own:
+// the X's are replaced until the name is one nobody holds.
+int CreateUniqueFile(std::string& temp, mode_t mode) {
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    FillTempName(temp, attempt);
     const int fd =
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The hidden temporary name beside `target`, ending in "XXXXXX".
+std::string TempNameBeside(const std::string& target) {
+  const auto [dir, name] = SplitDir(target);
+  std::string temp = dir + "." + name + ".XXXXXX";
+  if (temp.size() - dir.size() > NAME_MAX) temp = dir + ".textswap.XXXXXX";
+  return temp;
 }
 
 // The temporary file of the save in progress, for the interrupt handler,
@@ -335,21 +368,44 @@ int IsPlainAttribute(const char* name, struct error_context* context) {
   return ::attr_copy_action(name, context) == 0;
 }
 
-// Gives the replacement `fd` at `temp` what the old file had besides its
+// Copies the plain extended attributes of `old_path` to `fd`, which may
+// have no name (the library's copy works on names). An attribute that
+// cannot be read or set stays behind.
+void CopyPlainAttributes(const std::string& old_path, int fd) {
+  const char* path = old_path.c_str();
+  const ssize_t room = ::llistxattr(path, nullptr, 0);
+  if (room <= 0) return;
+  std::string names(static_cast<size_t>(room), '\0');
+  const ssize_t len = ::llistxattr(path, names.data(), names.size());
+  if (len <= 0) return;
+  names.resize(static_cast<size_t>(len));
+  std::string value;
+  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const char* name = names.c_str() + at;
+    if (!IsPlainAttribute(name, nullptr)) continue;
+    const ssize_t size = ::lgetxattr(path, name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t got = ::lgetxattr(path, name, value.data(), value.size());
+    if (got >= 0)
+      ::fsetxattr(fd, name, value.data(), static_cast<size_t>(got), 0);
+  }
+}
+
+// Gives the replacement `fd` what the old file had besides its
 // bytes: owner and group where we may (as root), the extended attributes
 // the user may set, the mode bits and the access ACL. The ACL is set whole,
 // so that entries the replacement inherited from the directory's default
 // ACL go: it never grants more than the old file did. False when the mode
 // or the ACL cannot be set.
 bool TakeOverAccess(const std::string& old_path, const struct stat& old_st,
-                    int fd, const std::string& temp) {
+                    int fd) {
   // First: a change of owner clears the set-id bits.
   if (::fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {
   }
   // An attribute the user may not set (trusted.*, security.* as a user)
   // stays behind; none of them grants access.
-  (void)::attr_copy_file(old_path.c_str(), temp.c_str(), IsPlainAttribute,
-                         nullptr);
+  CopyPlainAttributes(old_path, fd);
   if (::fchmod(fd, old_st.st_mode & 07777) != 0) return false;
   const acl_t acl = ::acl_get_file(old_path.c_str(), ACL_TYPE_ACCESS);
   // A file system without ACLs: the mode bits are all there is.
@@ -369,12 +425,14 @@ bool CanLinkUnnamedFiles() {
 }
 #endif
 
-// The file a save writes before it takes the path's place: a new file is
-// written without a name (O_TMPFILE) and linked under it once whole, so
-// that a failure or a kill leaves nothing behind, and it costs one
-// directory entry instead of a temporary name and a rename. A replaced
-// file, or a system without O_TMPFILE or /proc, gets a hidden temporary
-// name that is renamed over the path.
+// The file a save writes before it takes the path's place. Where the
+// system has O_TMPFILE and /proc, it is written without a name, so that a
+// failure, a kill or an interrupt on any thread leaves nothing behind: a
+// new file is linked at the path once whole (one directory entry instead
+// of a temporary name and a rename); a replacement is linked under a
+// hidden temporary name and renamed over the path at once, interrupts
+// held. Elsewhere the hidden temporary file is made at the start and
+// renamed over the path.
 class PosixAtomicSave : public AtomicSave {
  public:
   PosixAtomicSave(std::string target, const struct stat* old_st)
@@ -391,22 +449,25 @@ class PosixAtomicSave : public AtomicSave {
     }
   }
 
-  bool Open() {
+  // `unnamed_only`: no named temporary file is made; false then, with no
+  // error, where one would be needed.
+  bool Open(bool unnamed_only) {
     const auto [dir, name] = SplitDir(target_);
-#ifdef O_TMPFILE
-    if (!replacing_ && CanLinkUnnamedFiles()) {
-      fd_ = ::open(dir.empty() ? "." : dir.c_str(),
-                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-      if (fd_ >= 0) return true;
-    }
-#endif
-    std::string temp = dir + "." + name + ".XXXXXX";
-    if (temp.size() - dir.size() > NAME_MAX) temp = dir + ".textswap.XXXXXX";
     // A new file is created with the mode any new file gets (the umask or
     // the directory's default ACL applies); a replacement stays private
     // until it is given the old file's permissions.
+    const mode_t mode = replacing_ ? 0600 : 0666;
+#ifdef O_TMPFILE
+    if (CanLinkUnnamedFiles()) {
+      fd_ = ::open(dir.empty() ? "." : dir.c_str(),
+                   O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      if (fd_ >= 0) return true;
+    }
+#endif
+    if (unnamed_only) return false;
+    std::string temp = TempNameBeside(target_);
     InterruptsHeld held;
-    fd_ = CreateUniqueFile(temp, replacing_ ? 0600 : 0666);
+    fd_ = CreateUniqueFile(temp, mode);
     if (fd_ < 0) {
       error_ = CreateError();
       return false;
@@ -417,7 +478,7 @@ class PosixAtomicSave : public AtomicSave {
   }
 
   bool Write(std::string_view bytes) override {
-    if (fd_ < 0 || failed_) return false;
+    if (fd_ < 0 || failed_ || ready_) return false;
     if (!WriteAll(fd_, bytes)) {
       failed_ = true;
       error_ = LastSystemError();
@@ -425,10 +486,36 @@ class PosixAtomicSave : public AtomicSave {
     return !failed_;
   }
 
+  bool Ready() override {
+    if (failed_ || fd_ < 0) return false;
+    if (ready_) return true;
+    bool ok = true;
+    if (replacing_) {
+      ok = TakeOverAccess(target_, old_st_, fd_);
+      // A replaced file must reach the disk before the rename, or a power
+      // loss could leave an empty file where the old one was.
+      ok = ok && ::fsync(fd_) == 0;
+    }
+    struct stat st;
+    if (ok && ::fstat(fd_, &st) == 0) id_ = IdOf(st);
+    // An unnamed file stays open: it is linked through its descriptor.
+    if (!temp_.empty() && ::close(std::exchange(fd_, -1)) != 0) ok = false;
+    if (!ok) {
+      failed_ = true;
+      error_ = LastSystemError();
+      return false;
+    }
+    ready_ = true;
+    return true;
+  }
+
   bool Commit() override {
-    if (fd_ < 0 || failed_) return false;
-    const bool ok = temp_.empty() ? LinkUnnamed() : RenameNamed();
-    fd_ = -1;
+    if (!Ready()) return false;
+    bool ok;
+    if (!temp_.empty())
+      ok = RenameNamed();
+    else
+      ok = replacing_ ? LinkAndRename() : LinkUnnamed();
     if (!ok) {
       failed_ = true;
       error_ = LastSystemError();
@@ -437,32 +524,80 @@ class PosixAtomicSave : public AtomicSave {
     return ok;
   }
 
+  bool Replacing() const override { return replacing_; }
+
+  bool Unchanged() override {
+    // Where nothing was, Commit itself finds out: the link fails.
+    if (!replacing_) return true;
+    struct stat st;
+    if (::lstat(target_.c_str(), &st) != 0) return false;
+    return IdOf(st) == IdOf(old_st_) && st.st_mode == old_st_.st_mode &&
+           st.st_uid == old_st_.st_uid && st.st_gid == old_st_.st_gid;
+  }
+
+  std::optional<FileId> Replaces() const override {
+    if (!replacing_) return std::nullopt;
+    return IdOf(old_st_);
+  }
+
+  std::optional<FileId> Id() const override { return id_; }
+
  private:
+  std::string SelfPath() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
+  }
+
+  // Closes the unnamed file, keeping the errno of what failed before.
+  void CloseUnnamed() {
+    const int saved = errno;
+    ::close(std::exchange(fd_, -1));
+    errno = saved;
+  }
+
   bool LinkUnnamed() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string self = SelfPath();
     // Nothing for an interrupt to remove, except a linked file whose close
     // failed: it is named only while it is whole or about to go.
     InterruptsHeld held;
     // Fails, rather than replaces, when the name was taken meanwhile.
     bool ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(),
                        AT_SYMLINK_FOLLOW) == 0;
-    if (::close(fd_) != 0 && ok) {
+    if (::close(std::exchange(fd_, -1)) != 0 && ok) {
       ::unlink(target_.c_str());
       ok = false;
     }
     return ok;
   }
 
-  bool RenameNamed() {
-    bool ok = true;
-    if (replacing_) {
-      ok = TakeOverAccess(target_, old_st_, fd_, temp_);
-      // A replaced file must reach the disk before the rename, or a power
-      // loss could leave an empty file where the old one was.
-      ok = ok && ::fsync(fd_) == 0;
+  // The replacement is named only from the link to the rename, with
+  // interrupts held: an interrupt finds it either unnamed or in place.
+  bool LinkAndRename() {
+    const std::string self = SelfPath();
+    std::string temp = TempNameBeside(target_);
+    InterruptsHeld held;
+    bool linked = false;
+    for (int attempt = 0; attempt < kTempAttempts && !linked; ++attempt) {
+      FillTempName(temp, attempt);
+      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(),
+                        AT_SYMLINK_FOLLOW) == 0;
+      if (!linked && errno != EEXIST) break;
     }
-    if (::close(fd_) != 0) ok = false;
-    if (!ok) return false;
+    if (!linked) {
+      CloseUnnamed();
+      return false;
+    }
+    RegisterUnfinished(temp);
+    const bool renamed = ::rename(temp.c_str(), target_.c_str()) == 0;
+    const int saved = errno;
+    if (!renamed) ::unlink(temp.c_str());
+    UnregisterUnfinished(temp);
+    errno = saved;
+    // Flushed before: what the close could still report is not the data.
+    CloseUnnamed();
+    return renamed;
+  }
+
+  bool RenameNamed() {
     InterruptsHeld held;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     UnregisterUnfinished(temp_);
@@ -474,18 +609,22 @@ class PosixAtomicSave : public AtomicSave {
   struct stat old_st_ {};
   int fd_ = -1;
   std::string temp_;  // empty for an unnamed file
+  std::optional<FileId> id_;
   bool failed_ = false;
+  bool ready_ = false;
   bool committed_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
+                                      SaveFrom from) {
   const std::optional<SaveTarget> target = CheckSaveTarget(path, error);
   if (!target) return nullptr;
   auto save = std::make_unique<PosixAtomicSave>(
       target->path, target->replacing ? &target->old_st : nullptr);
-  if (!save->Open()) {
+  // The interrupt handler knows one named temporary file, the caller's.
+  if (!save->Open(from == SaveFrom::kWorker)) {
     Report(error, save->error());
     return nullptr;
   }
@@ -529,6 +668,18 @@ void UpperCaseInPlace(char* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] >= 'a' && data[i] <= 'z') data[i] -= 'a' - 'A';
   }
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+std::thread StartThread(std::function<void()> work) {
+  // The thread takes the signal mask of the one that starts it.
+  InterruptsHeld held;
+  return std::thread(std::move(work));
 }
 
 void PrepareHeapForFiles() {

@@ -283,6 +283,89 @@ TEST_F(PlatformTest, SaveInPiecesShowsNothingBeforeTheCommit) {
   EXPECT_EQ(ListDirectory(dir_.path()), (Names{"fresh.txt", "old.txt"}));
 }
 
+// What the work ahead relies on: a save readied on one thread and
+// committed on another, what it tells of the path, and identities.
+TEST_F(PlatformTest, SaveReadiedOnAnotherThreadAndCommittedLater) {
+  const std::string fresh = dir_.Join("fresh.txt");
+  const std::string old = Put("old.txt", "old\r\n");
+  for (const SaveFrom from : {SaveFrom::kCaller, SaveFrom::kWorker}) {
+    SCOPED_TRACE(from == SaveFrom::kWorker ? "worker" : "caller");
+    std::error_code ignored;
+    fs::remove(fresh, ignored);
+    const auto old_id = StampFile(old)->id;
+    std::unique_ptr<AtomicSave> save_fresh, save_old;
+    StartThread([&] {
+      save_fresh = BeginSave(fresh, nullptr, from);
+      save_old = BeginSave(old, nullptr, from);
+      ASSERT_TRUE(save_fresh && save_old);
+      EXPECT_TRUE(save_fresh->Write("new\r\n"));
+      EXPECT_TRUE(save_old->Write("new\r\n"));
+      EXPECT_TRUE(save_fresh->Ready());
+      EXPECT_TRUE(save_old->Ready());
+      EXPECT_FALSE(save_old->Write("more"));  // readied: complete
+    }).join();
+    ASSERT_TRUE(save_fresh && save_old);
+    EXPECT_FALSE(save_fresh->Replacing());
+    EXPECT_TRUE(save_old->Replacing());
+    EXPECT_FALSE(save_fresh->Replaces());
+    if (from == SaveFrom::kWorker || !NativePathStyle().windows) {
+      EXPECT_EQ(save_old->Replaces(), std::optional(old_id));
+    }
+    EXPECT_TRUE(save_fresh->Unchanged());
+    EXPECT_TRUE(save_old->Unchanged());
+    // Readied is not committed: nothing shows yet.
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(ReadFileBytes(old), "old\r\n");
+    EXPECT_TRUE(save_fresh->Commit());
+    EXPECT_TRUE(save_old->Commit());
+    EXPECT_EQ(ReadFileBytes(fresh), "new\r\n");
+    EXPECT_EQ(ReadFileBytes(old), "new\r\n");
+    // The saved files are the ones the saves said they would be.
+    EXPECT_EQ(save_fresh->Id(), std::optional(StampFile(fresh)->id));
+    EXPECT_EQ(save_old->Id(), std::optional(StampFile(old)->id));
+    WriteFileBytes(old, "old\r\n");
+  }
+  EXPECT_EQ(ListDirectory(dir_.path()), (Names{"fresh.txt", "old.txt"}));
+}
+
+TEST_F(PlatformTest, SaveSeesThePathChangedMeanwhile) {
+  // A new file: its commit fails, and what was put there stays.
+  const std::string fresh = dir_.Join("fresh.txt");
+  {
+    const auto save = BeginSave(fresh);
+    ASSERT_TRUE(save && save->Write("ours\r\n") && save->Ready());
+    WriteFileBytes(fresh, "theirs\n");
+    EXPECT_FALSE(save->Commit());
+  }
+  EXPECT_EQ(ReadFileBytes(fresh), "theirs\n");
+  // A replaced file that another file took the place of.
+  const std::string old = Put("old.txt", "old\r\n");
+  {
+    const auto save = BeginSave(old, nullptr, SaveFrom::kWorker);
+    ASSERT_TRUE(save && save->Write("ours\r\n") && save->Ready());
+    EXPECT_TRUE(save->Unchanged());
+    const std::string other = Put("other.tmp", "another, longer text\n");
+    fs::rename(other, old);
+    EXPECT_FALSE(save->Unchanged());
+  }
+  EXPECT_EQ(ListDirectory(dir_.path()), (Names{"fresh.txt", "old.txt"}));
+  EXPECT_EQ(ReadFileBytes(old), "another, longer text\n");
+}
+
+TEST_F(PlatformTest, InputTellsItsIdentity) {
+  const std::string path = Put("a.txt", "a\n");
+  const auto input = OpenInput(path);
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->Id(), std::optional(StampFile(path)->id));
+}
+
+TEST(PlatformThreads, CoresAndThreads) {
+  EXPECT_GE(UsableCores(), 1);
+  bool ran = false;
+  StartThread([&ran] { ran = true; }).join();
+  EXPECT_TRUE(ran);
+}
+
 TEST_F(PlatformTest, SaveRefusesADirectoryAndAMissingDirectory) {
   const std::string sub = MakeDir("sub");
   EXPECT_FALSE(SaveFileAtomic(sub, "x"));

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -108,15 +109,17 @@ Error CreateError() {
   return {Error::kSystem, code};
 }
 
-// The temporary file of the save in progress, for the console control
-// handler, which runs on a thread of its own. The lock makes a save that
-// is taking the path's place finish first; the path is there already, so
-// the handler needs nothing but the lock, a delete and the end.
-struct UnfinishedSave {
-  UnfinishedSave() { ::InitializeCriticalSection(&lock); }
+// The temporary files of the saves in progress (the work ahead has several
+// at once), for the console control handler, which runs on a thread of its
+// own. The lock makes a save that is taking the path's place finish first;
+// the paths are there already, so the handler needs nothing but the lock,
+// the deletes and the end.
+constexpr int kMostUnfinished = 64;  // more than the work ahead holds
+struct UnfinishedSaves {
+  UnfinishedSaves() { ::InitializeCriticalSection(&lock); }
   CRITICAL_SECTION lock;
-  char path[MAX_PATH] = {};
-  bool registered = false;
+  char path[kMostUnfinished][MAX_PATH] = {};
+  bool registered[kMostUnfinished] = {};
 } g_unfinished;
 
 class UnfinishedLock {
@@ -129,16 +132,21 @@ class UnfinishedLock {
 
 // Called with the lock held.
 void RegisterUnfinished(const char* path) {
-  if (std::strlen(path) >= sizeof g_unfinished.path) return;
-  std::strcpy(g_unfinished.path, path);
-  g_unfinished.registered = true;
+  if (std::strlen(path) >= MAX_PATH) return;
+  for (int i = 0; i < kMostUnfinished; ++i) {
+    if (g_unfinished.registered[i]) continue;
+    std::strcpy(g_unfinished.path[i], path);
+    g_unfinished.registered[i] = true;
+    return;
+  }
 }
 
-// Called with the lock held. Only the save that registered last is the one
-// in progress; an older one going leaves it registered.
+// Called with the lock held.
 void UnregisterUnfinished(const std::string& path) {
-  if (g_unfinished.registered && path == g_unfinished.path)
-    g_unfinished.registered = false;
+  for (int i = 0; i < kMostUnfinished; ++i) {
+    if (g_unfinished.registered[i] && path == g_unfinished.path[i])
+      g_unfinished.registered[i] = false;
+  }
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -146,20 +154,46 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       event != CTRL_CLOSE_EVENT)
     return FALSE;
   ::EnterCriticalSection(&g_unfinished.lock);
-  // The file is open in the main thread, shared for deletion: it goes when
-  // the process ends.
-  if (g_unfinished.registered) ::DeleteFileA(g_unfinished.path);
+  // The files are open in the threads that write them, shared for
+  // deletion: they go when the process ends.
+  for (int i = 0; i < kMostUnfinished; ++i) {
+    if (g_unfinished.registered[i]) ::DeleteFileA(g_unfinished.path[i]);
+  }
   // Exit code 3, as the C runtime ends on an interrupt. No DLL's detach
   // code runs, which could wait for a lock the stopped main thread holds.
   ::TerminateProcess(::GetCurrentProcess(), 3);
   return TRUE;
 }
 
+// What tells a save that the file at its path is still the one it began
+// with: the attributes, size and times, all from one call.
+struct Look {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;  // nothing there, or no look
+  DWORD size_high = 0, size_low = 0;
+  FILETIME created{}, written{};
+  bool operator==(const Look& o) const {
+    return attributes == o.attributes && size_high == o.size_high &&
+           size_low == o.size_low &&
+           ::CompareFileTime(&created, &o.created) == 0 &&
+           ::CompareFileTime(&written, &o.written) == 0;
+  }
+};
+
+// The look of `path`; without attributes (GetLastError() says why) when
+// there is none.
+Look LookAt(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return Look{};
+  return Look{data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+              data.ftCreationTime, data.ftLastWriteTime};
+}
+
 // The temporary file of a save, renamed over the path on Commit.
 class Win32AtomicSave : public AtomicSave {
  public:
-  Win32AtomicSave(std::string path, DWORD old_attributes)
-      : path_(std::move(path)), old_attributes_(old_attributes) {}
+  Win32AtomicSave(std::string path, const Look& old)
+      : path_(std::move(path)), old_(old) {}
 
   ~Win32AtomicSave() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
@@ -176,7 +210,7 @@ class Win32AtomicSave : public AtomicSave {
   bool Open() {
     const std::string dir = DirectoryOf(path_);
     const size_t length = TempNameLength(path_, path_.size() - dir.size());
-    static std::uint32_t saves = 0;
+    static std::atomic<std::uint32_t> saves = 0;  // saves begin on workers
     const std::uint32_t first = (::GetTickCount() * 2654435761u) ^
                                 (::GetCurrentProcessId() << 12) ^ saves++;
     UnfinishedLock lock;
@@ -201,7 +235,7 @@ class Win32AtomicSave : public AtomicSave {
   }
 
   bool Write(std::string_view bytes) override {
-    if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
+    if (file_ == INVALID_HANDLE_VALUE || failed_ || ready_) return false;
     if (!WriteAll(file_, bytes)) {
       failed_ = true;
       error_ = LastSystemError();
@@ -209,18 +243,37 @@ class Win32AtomicSave : public AtomicSave {
     return !failed_;
   }
 
-  bool Commit() override {
-    if (file_ == INVALID_HANDLE_VALUE || failed_) return false;
-    const bool replacing = old_attributes_ != INVALID_FILE_ATTRIBUTES;
+  bool Ready() override {
+    if (failed_) return false;
+    if (ready_) return true;
+    if (file_ == INVALID_HANDLE_VALUE) return false;
     // A replaced file must reach the disk before the rename, or a power
     // loss could leave an empty file where the old one was.
-    bool ok = !replacing || ::FlushFileBuffers(file_) != 0;
+    bool ok = !Replacing() || ::FlushFileBuffers(file_) != 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (ok && ::GetFileInformationByHandle(file_, &info))
+      id_ = FileId{
+          info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     if (!::CloseHandle(file_)) ok = false;
     file_ = INVALID_HANDLE_VALUE;
+    if (!ok) {
+      failed_ = true;
+      error_ = LastSystemError();
+      return false;
+    }
+    ready_ = true;
+    return true;
+  }
+
+  bool Commit() override {
+    if (!Ready()) return false;
+    // A new file fails, rather than replaces, when the name was taken
+    // meanwhile.
+    const DWORD replace = Replacing() ? MOVEFILE_REPLACE_EXISTING : 0;
     UnfinishedLock lock;
-    if (!ok ||
-        !::MoveFileExA(temp_.c_str(), path_.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!::MoveFileExA(temp_.c_str(), path_.c_str(),
+                       replace | MOVEFILE_WRITE_THROUGH)) {
       failed_ = true;
       error_ = LastSystemError();
       return false;
@@ -228,16 +281,35 @@ class Win32AtomicSave : public AtomicSave {
     committed_ = true;
     UnregisterUnfinished(temp_);
     // The rename gave the file the temporary file's attributes.
-    if (replacing) ::SetFileAttributesA(path_.c_str(), old_attributes_);
+    if (Replacing()) ::SetFileAttributesA(path_.c_str(), old_.attributes);
     return true;
   }
+
+  bool Replacing() const override {
+    return old_.attributes != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool Unchanged() override {
+    // Where nothing was, Commit itself finds out.
+    if (!Replacing()) return true;
+    // Another file put in its place has other times, or another size.
+    return LookAt(path_) == old_;
+  }
+
+  std::optional<FileId> Replaces() const override { return old_id_; }
+  void SetReplaces(FileId id) { old_id_ = id; }
+
+  std::optional<FileId> Id() const override { return id_; }
 
  private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::string temp_;
   std::string path_;
-  DWORD old_attributes_;  // INVALID_FILE_ATTRIBUTES for a new file
+  Look old_;  // without attributes for a new file
+  std::optional<FileId> id_;
+  std::optional<FileId> old_id_;
   bool failed_ = false;
+  bool ready_ = false;
   bool committed_ = false;
 };
 
@@ -366,7 +438,11 @@ namespace {
 
 class Win32InputFile : public InputFile {
  public:
-  Win32InputFile(HANDLE file, std::uint64_t size) : file_(file), size_(size) {}
+  Win32InputFile(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
+      : file_(file),
+        size_(info.nFileSizeLow),
+        id_{info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow} {}
   ~Win32InputFile() override { ::CloseHandle(file_); }
   std::uint64_t Size() const override { return size_; }
   std::int64_t Read(char* data, std::size_t size) override {
@@ -378,10 +454,12 @@ class Win32InputFile : public InputFile {
     }
     return got;
   }
+  std::optional<FileId> Id() override { return id_; }
 
  private:
   HANDLE file_;
   std::uint64_t size_;
+  FileId id_;
 };
 
 }  // namespace
@@ -400,35 +478,36 @@ std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
                       : open_error);
     return nullptr;
   }
-  DWORD size_high = 0;
-  const DWORD size = ::GetFileSize(file, &size_high);
-  if (::GetFileType(file) != FILE_TYPE_DISK || size == INVALID_FILE_SIZE ||
-      size_high != 0 || size > kMaxLoadSize) {
-    Report(error, ::GetFileType(file) != FILE_TYPE_DISK
-                      ? Error{Error::kNotRegularFile}
-                      : Error{Error::kTooLarge});
+  // One call gives the size and the identity.
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
+  const bool known = disk && ::GetFileInformationByHandle(file, &info);
+  if (!known || info.nFileSizeHigh != 0 || info.nFileSizeLow > kMaxLoadSize) {
+    Report(error, !disk    ? Error{Error::kNotRegularFile}
+                  : !known ? LastSystemError()
+                           : Error{Error::kTooLarge});
     ::CloseHandle(file);
     return nullptr;
   }
-  return std::make_unique<Win32InputFile>(file, size);
+  return std::make_unique<Win32InputFile>(file, info);
 }
 
 namespace {
 
-// The attributes of the file a save would replace (INVALID_FILE_ATTRIBUTES
-// for a new file), as BeginSave judges it before it makes anything.
-std::optional<DWORD> CheckSaveTarget(const std::string& path, Error* error) {
-  const DWORD old_attributes = ::GetFileAttributesA(path.c_str());
-  const bool replacing = old_attributes != INVALID_FILE_ATTRIBUTES;
-  if (replacing && (old_attributes & kUnsavableAttributes) != 0) {
-    Report(error, UnsavableError(old_attributes));
+// The look of the file a save would replace (without attributes for a new
+// file), as BeginSave judges it before it makes anything.
+std::optional<Look> CheckSaveTarget(const std::string& path, Error* error) {
+  const Look old = LookAt(path);
+  const bool replacing = old.attributes != INVALID_FILE_ATTRIBUTES;
+  if (replacing && (old.attributes & kUnsavableAttributes) != 0) {
+    Report(error, UnsavableError(old.attributes));
     return std::nullopt;
   }
   if (!replacing && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
     Report(error, CreateError());
     return std::nullopt;
   }
-  return old_attributes;
+  return old;
 }
 
 }  // namespace
@@ -446,14 +525,21 @@ bool SaveWouldBegin(const std::string& path, Error* error) {
   return true;
 }
 
-std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error) {
-  const std::optional<DWORD> old_attributes = CheckSaveTarget(path, error);
-  if (!old_attributes) return nullptr;
+// A worker's save differs only in telling what it replaces, which takes an
+// open of the old file.
+std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
+                                      SaveFrom from) {
+  const std::optional<Look> old = CheckSaveTarget(path, error);
+  if (!old) return nullptr;
+  const bool replacing = old->attributes != INVALID_FILE_ATTRIBUTES;
 
-  auto save = std::make_unique<Win32AtomicSave>(path, *old_attributes);
+  auto save = std::make_unique<Win32AtomicSave>(path, *old);
   if (!save->Open()) {
     Report(error, save->error());
     return nullptr;
+  }
+  if (replacing && from == SaveFrom::kWorker) {
+    if (const auto old = StampFile(path)) save->SetReplaces(old->id);
   }
   return save;
 }
@@ -525,6 +611,20 @@ void UpperCaseInPlace(char* data, std::size_t size) {
 // A file size limit is a POSIX matter. Ctrl-C stays ignored where the
 // process was started so: that flag keeps the event from every handler.
 void PrepareProcessForSaves() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+int UsableCores() {
+  DWORD_PTR process = 0, system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+    return 1;
+  int count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return std::max(1, count);
+}
+
+// Console interrupts come on a thread of their own.
+std::thread StartThread(std::function<void()> work) {
+  return std::thread(std::move(work));
+}
 
 // The Windows heap keeps freed blocks of this size on its own.
 void PrepareHeapForFiles() {}

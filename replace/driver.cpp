@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <system_error>
 
 #include "platform/wildcard.h"
 #include "replace/ask_user.h"
@@ -10,6 +12,7 @@
 #include "replace/paths.h"
 #include "replace/process_file.h"
 #include "replace/run_state.h"
+#include "replace/work_ahead.h"
 
 namespace textswap {
 namespace {
@@ -72,37 +75,6 @@ void PrintSummary(const RunState& state, common::Console& console) {
   console.Write(summary);
   console.Write("\n Press Enter... ");
   console.WaitForEnter();
-}
-
-// ProcessFile for a file not yet taken to this output in this run,
-// however its path is spelled; a file taken before to the same output, or
-// written by this run, passes over without a word.
-int ProcessOnce(const std::string& source_path, const std::string& output_path,
-                RunState& state, Context& context) {
-  const std::optional<platform::FileStamp> input =
-      platform::StampFile(source_path);
-  if (input && input->id.Known()) {
-    // The output as the save reaches it, so that a symlink to a file
-    // already taken is the same output in a dry run too, where the file
-    // keeps its identity; a hard link is not.
-    const std::string final_path = platform::FinalPath(output_path);
-    std::string output_key = context.path_style.windows
-                                 ? context.case_map.Upper(final_path)
-                                 : final_path;
-    if (state.WrittenFiles.contains(input->id) ||
-        !state.TakenInputs.emplace(input->id, std::move(output_key)).second)
-      return ResultYes;
-  }
-  const std::int64_t written_before = state.FileCount;
-  const int result = ProcessFile(source_path, output_path, state, context);
-  if (state.FileCount != written_before) {
-    // A dry run leaves a file rewritten in place as it was: still the
-    // input, which its other names (hard links) are too.
-    const auto output = platform::StampFile(output_path);
-    if (output && output->id.Known() && !(input && output->id == input->id))
-      state.WrittenFiles.insert(output->id);
-  }
-  return result;
 }
 
 // A dry run makes no output, but the real run would by now have written
@@ -262,9 +234,25 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
       Complain(context.console, pattern,
                HasWildcard(pattern) ? "no file matches" : WhyNotFound(pattern));
     }
-    for (const std::string& name : names) {
-      if (ProcessOnce(source_dir + name, output_dir + name, state, context) !=
-          ResultYes) {
+    std::vector<FilePair> files;
+    for (const std::string& name : names)
+      files.push_back({source_dir + name, output_dir + name});
+    // A pattern is listed before its first file is written, and after the
+    // patterns before it are done. A dry run writes nothing to do ahead.
+    std::unique_ptr<WorkAhead> ahead;
+    if (context.workers > 0 && files.size() > 1 && !state.DryRun) {
+      try {
+        ahead = std::make_unique<WorkAhead>(files, state, context.case_map,
+                                            context.workers);
+      } catch (const std::system_error&) {
+      }  // one file at a time, then
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const FilePair& file = files[i];
+      const int result =
+          ahead ? ahead->Process(i, state, context)
+                : ProcessOnce(file.source, file.output, state, context);
+      if (result != ResultYes) {
         state.RunResult = 2;
         break;
       }

@@ -9,6 +9,7 @@
 #include "replace/case_map.h"
 #include "replace/driver.h"
 #include "replace/process_file.h"
+#include "replace/work_ahead.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     textswap::Context context{console, case_map, lead_bytes,
                               platform::NativePathStyle()};
     context.colour_wanted = ColourWanted;
+    context.workers = textswap::WorkersFor(platform::UsableCores());
     int code = textswap::RunTextSwap(args, context);
     // Reports that never reached standard output make no complete run.
     if (const int error = console.FinishOutput(); error != 0) {

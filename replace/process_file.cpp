@@ -66,11 +66,74 @@ void PrintReport(const std::string& output_path, const RunState& state,
   console.Write(count);
 }
 
-// How the rewrite of a file ended, and why it failed.
-struct Ending {
-  enum Kind { kWritten, kNotLoaded, kNotSaved } kind;
-  platform::Error error{};
-};
+}  // namespace
+
+Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
+                       const RunState& state, const CaseMap& case_map,
+                       std::string& input_buffer, std::int64_t& changes) {
+  TextRewriter rewriter(
+      state, case_map, changes,
+      [save](std::string_view piece) { return save->Write(piece); },
+      static_cast<std::size_t>(input.Size()));
+  LineChunks chunks(input, input_buffer, kChunkSize, rewriter.WholeLines());
+  std::string_view lines;
+  bool written = save != nullptr;
+  while (written && chunks.Next(lines)) written = rewriter.Add(lines);
+  // A load failure further on comes first, as if the file had been
+  // loaded before it was written.
+  while (!written && chunks.Next(lines)) {
+  }
+  if (chunks.Failed()) return {Ending::kNotLoaded, chunks.error()};
+  if (!save) return {Ending::kNotSaved};
+  if (!written || !rewriter.Finish()) return {Ending::kNotSaved, save->error()};
+  return {Ending::kWritten};
+}
+
+void TrimInputBuffer(std::string& buffer) {
+  if (buffer.size() > kChunkSize) std::string().swap(buffer);
+}
+
+int CountWritten(const std::string& output_path, std::int64_t changes,
+                 RunState& state, Context& context) {
+  state.FileChanges = changes;
+  state.TotalChanges += changes;
+  ++state.FileCount;
+  if (!state.Silent) PrintReport(output_path, state, context.console);
+  return ResultYes;
+}
+
+std::string OutputKey(const std::string& final_path, const Context& context) {
+  return context.path_style.windows ? context.case_map.Upper(final_path)
+                                    : final_path;
+}
+
+int ProcessOnce(const std::string& source_path, const std::string& output_path,
+                RunState& state, Context& context) {
+  const std::optional<platform::FileStamp> input =
+      platform::StampFile(source_path);
+  if (input && input->id.Known()) {
+    // The output as the save reaches it, so that a symlink to a file
+    // already taken is the same output in a dry run too, where the file
+    // keeps its identity; a hard link is not.
+    std::string output_key =
+        OutputKey(platform::FinalPath(output_path), context);
+    if (state.WrittenFiles.contains(input->id) ||
+        !state.TakenInputs.emplace(input->id, std::move(output_key)).second)
+      return ResultYes;
+  }
+  const std::int64_t written_before = state.FileCount;
+  const int result = ProcessFile(source_path, output_path, state, context);
+  if (state.FileCount != written_before) {
+    // A dry run leaves a file rewritten in place as it was: still the
+    // input, which its other names (hard links) are too.
+    const auto output = platform::StampFile(output_path);
+    if (output && output->id.Known() && !(input && output->id == input->id))
+      state.WrittenFiles.insert(output->id);
+  }
+  return result;
+}
+
+namespace {
 
 // Rewrites the input into the save as it is read, so that a large file is
 // never held whole nor read twice into memory. Only where no overwrite
@@ -84,26 +147,14 @@ Ending RewriteAsRead(const std::string& source_path,
   if (!input) return {Ending::kNotLoaded, error};
   const std::unique_ptr<platform::AtomicSave> save =
       platform::BeginSave(output_path, &error);
-  TextRewriter rewriter(
-      state, context.case_map, changes,
-      [&save](std::string_view piece) { return save->Write(piece); },
-      static_cast<std::size_t>(input->Size()));
-  LineChunks chunks(*input, context.input_buffer, kChunkSize,
-                    rewriter.WholeLines());
-  std::string_view lines;
-  bool written = save != nullptr;
-  while (written && chunks.Next(lines)) written = rewriter.Add(lines);
-  // A load failure further on comes first, as if the file had been
-  // loaded before it was written.
-  while (!written && chunks.Next(lines)) {
-  }
-  if (chunks.Failed()) return {Ending::kNotLoaded, chunks.error()};
-  if (!save) return {Ending::kNotSaved, error};
+  Ending ending = RewriteIntoSave(*input, save.get(), state, context.case_map,
+                                  context.input_buffer, changes);
+  if (ending.kind == Ending::kNotSaved && !save) ending.error = error;
+  if (ending.kind != Ending::kWritten) return ending;
   // Closed before the save takes the path: in place, Windows refuses to
   // replace a file that is open.
   input.reset();
-  if (!written || !rewriter.Finish() || !save->Commit())
-    return {Ending::kNotSaved, save->error()};
+  if (!save->Commit()) return {Ending::kNotSaved, save->error()};
   return {Ending::kWritten};
 }
 
@@ -116,20 +167,6 @@ std::optional<std::string> LoadText(const std::string& path,
     content.reset();
   }
   return content;
-}
-
-// The buffer of a long line is not kept for the files after it.
-void TrimInputBuffer(std::string& buffer) {
-  if (buffer.size() > kChunkSize) std::string().swap(buffer);
-}
-
-int CountWritten(const std::string& output_path, std::int64_t changes,
-                 RunState& state, Context& context) {
-  state.FileChanges = changes;
-  state.TotalChanges += changes;
-  ++state.FileCount;
-  if (!state.Silent) PrintReport(output_path, state, context.console);
-  return ResultYes;
 }
 
 int AskAfterFailedSave(const std::string& output_path,
@@ -248,8 +285,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
   // rewritten.
   if (platform::StampFile(source_path) != read) {
     content = LoadText(source_path, error);
-    if (!content)
-      return AskAfterFailedLoad(source_path, error, state, context);
+    if (!content) return AskAfterFailedLoad(source_path, error, state, context);
   }
 
   bool saved = false;

@@ -33,4 +33,39 @@ class RewriteFailure : public std::runtime_error {
 int ProcessFile(const std::string& source_path, const std::string& output_path,
                 RunState& state, Context& context);
 
+// ProcessFile for a file not yet taken to this output in this run,
+// however its path is spelled; a file taken before to the same output, or
+// written by this run, passes over without a word. Also writes
+// TakenInputs and WrittenFiles.
+int ProcessOnce(const std::string& source_path, const std::string& output_path,
+                RunState& state, Context& context);
+
+// How TakenInputs names the output that a save to a path with this
+// FinalPath reaches.
+std::string OutputKey(const std::string& final_path, const Context& context);
+
+// The parts of ProcessFile that the work ahead (work_ahead.h) shares.
+
+// How the rewrite of a file ended, and why it failed.
+struct Ending {
+  enum Kind { kWritten, kNotLoaded, kNotSaved } kind;
+  platform::Error error{};
+};
+
+// Rewrites `input` into `save` as it is read, through `input_buffer`,
+// leaving the save uncommitted: kWritten once all of it is written. With no
+// save (it could not begin) the input is still read to its end, as a load
+// failure further on comes first. Throws std::bad_alloc.
+Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
+                       const RunState& state, const CaseMap& case_map,
+                       std::string& input_buffer, std::int64_t& changes);
+
+// The buffer of a long line is not kept for the files after it.
+void TrimInputBuffer(std::string& buffer);
+
+// A file written with `changes` replacements: counts it and reports it.
+// Returns ResultYes.
+int CountWritten(const std::string& output_path, std::int64_t changes,
+                 RunState& state, Context& context);
+
 }  // namespace textswap

@@ -66,6 +66,9 @@ struct Context {
   // Asked once, by a dry run: whether its diff may carry colours. Null:
   // never.
   bool (*colour_wanted)() = nullptr;
+  // Threads that rewrite files ahead where no question can come; 0: one
+  // file at a time.
+  int workers = 0;
 };
 
 }  // namespace textswap

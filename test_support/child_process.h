@@ -50,6 +50,8 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool Running();
+  // The system's number for the process (POSIX: its pid).
+  long Id() const;
   // Sends the POSIX signal `sig`, as a user or the system would; Windows
   // has none, and there the child is ended at once.
   void Signal(int sig);

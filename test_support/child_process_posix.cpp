@@ -119,6 +119,8 @@ Child::~Child() {
   if (p.err_fd >= 0) ::close(p.err_fd);
 }
 
+long Child::Id() const { return process_->pid; }
+
 bool Child::Running() {
   Process& p = *process_;
   if (p.reaped) return false;

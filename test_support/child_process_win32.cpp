@@ -155,6 +155,10 @@ Child::~Child() {
   if (p.err != nullptr) CloseHandle(p.err);
 }
 
+long Child::Id() const {
+  return static_cast<long>(GetProcessId(process_->process));
+}
+
 bool Child::Running() {
   return process_->process != nullptr &&
          WaitForSingleObject(process_->process, 0) == WAIT_TIMEOUT;

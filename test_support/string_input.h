@@ -36,6 +36,7 @@ class StringInput : public platform::InputFile {
     pos_ += n;
     return static_cast<std::int64_t>(n);
   }
+  std::optional<platform::FileId> Id() override { return std::nullopt; }
 
  private:
   std::string bytes_;

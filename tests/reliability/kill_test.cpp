@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -30,6 +32,36 @@ long long TempFileSize(const std::string& dir,
   }
   ::closedir(d);
   return size;
+}
+
+// Size of the largest file `child` has open without a name (Linux writes a
+// save there, O_TMPFILE, until it is whole), or -1 when there is none.
+long long UnnamedFileSize(const Child& child) {
+  const std::string fds = "/proc/" + std::to_string(child.Id()) + "/fd/";
+  long long size = -1;
+  DIR* d = ::opendir(fds.c_str());
+  if (d == nullptr) return size;
+  while (const dirent* e = ::readdir(d)) {
+    char link[4096];
+    const ssize_t len =
+        ::readlink((fds + e->d_name).c_str(), link, sizeof link - 1);
+    if (len <= 0) continue;
+    const std::string target(link, static_cast<size_t>(len));
+    if (target.find("/#") == std::string::npos ||
+        !target.ends_with(" (deleted)"))
+      continue;
+    struct stat st;
+    if (::stat((fds + e->d_name).c_str(), &st) == 0 && st.st_size > size)
+      size = st.st_size;
+  }
+  ::closedir(d);
+  return size;
+}
+
+// Size of the file the save in progress writes, named or not.
+long long SaveSize(const Child& child, const std::string& dir,
+                   const std::string& prefix = ".") {
+  return std::max(TempFileSize(dir, prefix), UnnamedFileSize(child));
 }
 
 class KillTest : public ReliabilityTest {
@@ -89,7 +121,7 @@ TEST_F(KillTest, FileIsWhollyOldOrWhollyNew) {
     Child child(InPlace());
     bool seen = false;
     while (child.Running()) {
-      if (TempFileSize(Path("work/")) >= threshold) {
+      if (SaveSize(child, Path("work/")) >= threshold) {
         seen = true;
         break;
       }
@@ -116,8 +148,9 @@ TEST_F(KillTest, InterruptRemovesTheTemporaryFileOfTheSaveInProgress) {
     launch.args[2] = "work/a.txt;work/big.txt";
     Child child(launch);
     bool seen = false;
+    // Past the size of a.txt: the save of big.txt.
     while (!seen && child.Running())
-      seen = TempFileSize(Path("work/"), ".big.txt.") >= 0;
+      seen = SaveSize(child, Path("work/"), ".big.txt.") > 1 << 20;
     ASSERT_TRUE(seen) << "the run ended before its temporary file appeared";
     child.Signal(sig);
     const Outcome o = child.Wait();
@@ -143,7 +176,7 @@ TEST_F(KillTest, InterruptSentTwiceAtOnceStillRemovesTheTemporaryFile) {
       Child child(InPlace());
       bool seen = false;
       while (!seen && child.Running())
-        seen = TempFileSize(Path("work/"), ".big.txt.") >= 0;
+        seen = SaveSize(child, Path("work/"), ".big.txt.") >= 0;
       ASSERT_TRUE(seen) << "the run ended before its temporary file appeared";
       child.Signal(sig);
       child.Signal(sig);

@@ -1,0 +1,191 @@
+#include "replace/work_ahead.h"
+
+#include <algorithm>
+
+#include "replace/line_chunks.h"
+
+namespace textswap {
+int WorkersFor(int cores) {
+  // Measured: on one core the workers gain nothing; on two, in place, they
+  // flush at once and halve the time. Past 16 the flushes gain no more.
+  if (cores <= 1) return 0;
+  return std::min(cores, 16);
+}
+
+WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,
+                     const CaseMap& case_map, int workers,
+                     WorkAheadLimits limits)
+    : files_(files),
+      state_(state),
+      case_map_(case_map),
+      limits_(limits),
+      slots_(files.size()),
+      rewrite_all_(state.RewriteAll) {
+  try {
+    for (int w = 0; w < workers; ++w)
+      threads_.push_back(platform::StartThread([this] { Work(); }));
+  } catch (const std::system_error&) {
+    if (threads_.empty()) throw;  // the ones that started are enough
+  }
+}
+
+WorkAhead::~WorkAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  claimable_.notify_all();
+  room_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkAhead::Work() {
+  std::string buffer;  // kept from file to file, as the caller's is
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    claimable_.wait(lock, [this] {
+      return stop_ || (next_ < slots_.size() && next_ - taken_ < limits_.files);
+    });
+    if (stop_) return;
+    const std::size_t i = next_++;
+    slots_[i].stage = Stage::Running;
+    const bool rewrite_all = rewrite_all_;
+    lock.unlock();
+    std::optional<Done> done;
+    try {
+      done = Rewrite(i, rewrite_all, buffer);
+    } catch (...) {
+      // Out of memory above all: ProcessOnce does the file again and
+      // says so.
+      done.reset();
+    }
+    TrimInputBuffer(buffer);
+    lock.lock();
+    slots_[i].done = std::move(done);
+    slots_[i].stage = Stage::Finished;
+    // Only the caller waits for a file, and only for the next it takes.
+    if (i == taken_) finished_.notify_one();
+  }
+}
+
+std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
+                                                  bool rewrite_all,
+                                                  std::string& buffer) {
+  const FilePair& file = files_[i];
+  std::unique_ptr<platform::InputFile> input = platform::OpenInput(file.source);
+  if (!input) return std::nullopt;
+  Reserve(i, input->Size());
+  Done done;
+  done.input = input->Id();
+  done.save =
+      platform::BeginSave(file.output, nullptr, platform::SaveFrom::kWorker);
+  // An existing output may need a question, which must come in order.
+  if (!done.save || (!rewrite_all && done.save->Replacing()))
+    return std::nullopt;
+  {
+    const std::lock_guard lock(mutex_);
+    if (stop_) return std::nullopt;
+  }
+  if (RewriteIntoSave(*input, done.save.get(), state_, case_map_, buffer,
+                      done.changes)
+          .kind != Ending::kWritten)
+    return std::nullopt;
+  // Closed before the save takes the path: in place, Windows refuses to
+  // replace a file that is open.
+  input.reset();
+  if (!done.save->Ready()) return std::nullopt;
+  done.final_path = platform::FinalPath(file.output);
+  return done;
+}
+
+void WorkAhead::Reserve(std::size_t i, std::uint64_t bytes) {
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] {
+    return stop_ || taken_ == i || bytes_ + bytes <= limits_.bytes;
+  });
+  bytes_ += bytes;
+  slots_[i].bytes = bytes;
+}
+
+std::optional<WorkAhead::Done> WorkAhead::Take(std::size_t i) {
+  std::unique_lock lock(mutex_);
+  Slot& slot = slots_[i];
+  // Workers begin files in order and up to the limit past the last one
+  // taken, so this one is begun or next.
+  finished_.wait(lock, [&] { return slot.stage == Stage::Finished; });
+  slot.stage = Stage::Taken;
+  bytes_ -= slot.bytes;
+  slot.bytes = 0;
+  taken_ = i + 1;
+  std::optional<Done> done = std::move(slot.done);
+  slot.done.reset();
+  lock.unlock();
+  // A wake-up per file for one worker: under Wine each costs a round trip
+  // to the server.
+  claimable_.notify_one();
+  room_.notify_all();
+  return done;
+}
+
+void WorkAhead::NoteReplaced(bool replacing,
+                             const std::optional<platform::FileId>& old) {
+  if (!replacing) return;
+  if (old && old->Known()) {
+    replaced_.insert(*old);
+  } else {
+    blind_ = true;
+  }
+}
+
+bool WorkAhead::StillCurrent(const Done& done) const {
+  if (blind_ || replaced_.count(*done.input) != 0) return false;
+  return done.save->Unchanged();
+}
+
+int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
+  const FilePair& file = files_[i];
+  std::optional<Done> done = Take(i);
+  // A file system that tells no files apart leaves it to ProcessOnce.
+  if (done && done->input && done->input->Known() && StillCurrent(*done)) {
+    // As ProcessOnce: a file taken before to the same output, or written
+    // by this run, passes over without a word. A new file's path may have
+    // been made meanwhile, which changes its final path: ProcessOnce
+    // judges it then.
+    const platform::FileId input = *done->input;
+    std::string key = OutputKey(done->final_path, context);
+    const bool taken = state.WrittenFiles.contains(input) ||
+                       state.TakenInputs.contains({input, key});
+    if (taken && done->save->Replacing()) return ResultYes;
+    if (!taken && done->save->Commit()) {
+      ++committed_ahead_;
+      state.TakenInputs.emplace(input, std::move(key));
+      NoteReplaced(done->save->Replacing(), done->save->Replaces());
+      std::optional<platform::FileId> id = done->save->Id();
+      if (!id) {
+        if (const auto output = platform::StampFile(file.output))
+          id = output->id;
+      }
+      if (id && id->Known() && *id != input) state.WrittenFiles.insert(*id);
+      return CountWritten(file.output, done->changes, state, context);
+    }
+  }
+  // Dropped (its temporary file removed) before the path is saved anew.
+  done.reset();
+  // The file ProcessOnce may replace, which a later input may be.
+  const std::optional<platform::FileStamp> old =
+      platform::StampFile(file.output);
+  const std::int64_t written_before = state.FileCount;
+  const int result = ProcessOnce(file.source, file.output, state, context);
+  if (state.FileCount != written_before) {
+    // Nothing examined: a new file, or one that could not be examined.
+    NoteReplaced(old || platform::OutputExists(file.output),
+                 old ? std::optional(old->id) : std::nullopt);
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    rewrite_all_ = state.RewriteAll;
+  }
+  return result;
+}
+
+}  // namespace textswap

@@ -1,0 +1,124 @@
+// Files of one pattern rewritten ahead on worker threads into saves that
+// wait, written and flushed, for the caller to commit them in file order.
+// Only a file whose output needs no question is worked ahead; whatever
+// did not go plainly (a failure, a question, a path that changed since)
+// is left to ProcessOnce, in order, so that everything the user sees is
+// what a run of one file at a time gives.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "replace/case_map.h"
+#include "replace/process_file.h"
+#include "replace/run_state.h"
+
+namespace textswap {
+
+// One input file and where its output goes.
+struct FilePair {
+  std::string source;
+  std::string output;
+};
+
+// How many files may wait ahead at once and how many of their bytes: in
+// place, the disk holds at most about that much more than before.
+struct WorkAheadLimits {
+  std::size_t files = 32;
+  std::uint64_t bytes = std::uint64_t{64} << 20;
+};
+
+// The workers worth starting on `cores` usable processors: none on one,
+// where the caller alone is as fast.
+int WorkersFor(int cores);
+
+class WorkAhead {
+ public:
+  // Starts `workers` threads on `files`, in order. They read the table and
+  // the rules of `state` only, and its RewriteAll as it was when each file
+  // was begun. Throws std::system_error when no thread could be started.
+  WorkAhead(const std::vector<FilePair>& files, const RunState& state,
+            const CaseMap& case_map, int workers,
+            WorkAheadLimits limits = WorkAheadLimits());
+  // Stops the workers; every save not taken is dropped, its temporary
+  // file removed.
+  ~WorkAhead();
+  WorkAhead(const WorkAhead&) = delete;
+  WorkAhead& operator=(const WorkAhead&) = delete;
+
+  // Processes file `i` as ProcessOnce does, committing the work done ahead
+  // for it where that is still what ProcessOnce would do now, and otherwise
+  // calling ProcessOnce. Called for i = 0, 1, ... in order, on the thread
+  // that made this.
+  int Process(std::size_t i, RunState& state, Context& context);
+
+  // How many files were committed from the work done ahead.
+  std::size_t CommittedAhead() const { return committed_ahead_; }
+
+ private:
+  // A file rewritten ahead: its save, readied and uncommitted.
+  struct Done {
+    std::unique_ptr<platform::AtomicSave> save;
+    std::optional<platform::FileId> input;
+    std::int64_t changes = 0;
+    std::string final_path;  // of the output, as FinalPath gives it
+  };
+  enum class Stage { Waiting, Running, Finished, Taken };
+
+  struct Slot {
+    Stage stage = Stage::Waiting;
+    std::optional<Done> done;  // nothing: left to ProcessFile
+    std::uint64_t bytes = 0;   // counted against the limit while held
+  };
+
+  void Work();
+  // File `i` rewritten into a readied save; nothing when that did not go
+  // plainly.
+  std::optional<Done> Rewrite(std::size_t i, bool rewrite_all,
+                              std::string& buffer);
+  // Waits until the bytes of file `i` fit in the limit, or it is the
+  // next to be taken.
+  void Reserve(std::size_t i, std::uint64_t bytes);
+  // What was done ahead for file `i`, once it is done.
+  std::optional<Done> Take(std::size_t i);
+  // Whether committing `done` is what ProcessOnce would do now.
+  bool StillCurrent(const Done& done) const;
+  // A file written in this pattern; `old`: the one it replaced.
+  void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
+
+  const std::vector<FilePair>& files_;
+  const RunState& state_;
+  const CaseMap& case_map_;
+  const WorkAheadLimits limits_;
+
+  std::mutex mutex_;
+  std::condition_variable claimable_;  // a worker may begin a file
+  std::condition_variable finished_;   // the file the caller waits for
+  std::condition_variable room_;       // bytes or the next turn for Reserve
+  std::vector<Slot> slots_;
+  std::size_t next_ = 0;   // the next file a worker begins
+  std::size_t taken_ = 0;  // files the caller has taken
+  std::uint64_t bytes_ = 0;
+  bool rewrite_all_ = false;
+  bool stop_ = false;
+
+  // Files replaced in this pattern: a later input that is one of them may
+  // have been read before it was replaced.
+  std::set<platform::FileId> replaced_;
+  // A file was replaced that could not be told: any later input may be it,
+  // and none is committed from work ahead any more.
+  bool blind_ = false;
+  std::size_t committed_ahead_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace textswap
