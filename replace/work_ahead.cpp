@@ -21,6 +21,7 @@ WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,
       limits_(limits),
       slots_(files.size()),
       rewrite_all_(state.RewriteAll) {
+  threads_.reserve(static_cast<std::size_t>(std::max(workers, 0)));
   try {
     for (int w = 0; w < workers; ++w)
       threads_.push_back(platform::StartThread([this] { Work(); }));
@@ -171,16 +172,15 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
   }
   // Dropped (its temporary file removed) before the path is saved anew.
   done.reset();
-  // The file ProcessOnce may replace, which a later input may be.
+  // The file ProcessOnce may replace, which a later input may be; where
+  // it cannot be examined, whether there is one at all.
   const std::optional<platform::FileStamp> old =
       platform::StampFile(file.output);
+  const bool existed = old || platform::OutputExists(file.output);
   const std::int64_t written_before = state.FileCount;
   const int result = ProcessOnce(file.source, file.output, state, context);
-  if (state.FileCount != written_before) {
-    // Nothing examined: a new file, or one that could not be examined.
-    NoteReplaced(old || platform::OutputExists(file.output),
-                 old ? std::optional(old->id) : std::nullopt);
-  }
+  if (state.FileCount != written_before)
+    NoteReplaced(existed, old ? std::optional(old->id) : std::nullopt);
   {
     const std::lock_guard lock(mutex_);
     rewrite_all_ = state.RewriteAll;

@@ -67,9 +67,54 @@ def main():
             failures.append("the file finished before was not kept")
         if read(os.path.join(work, "big.txt")) != old:
             failures.append("the large file was changed")
+    failures += many_files()
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
+
+
+def many_files():
+    """Ctrl-C while the files of one pattern are rewritten ahead on worker
+    threads: every temporary file goes, and each file is wholly old or
+    wholly new."""
+    old = b"".join(b"the cat sat on the mat, line %d\n" % i
+                   for i in range(60000))
+    new = old.replace(b"cat", b"dog").replace(b"\n", b"\r\n")
+    names = ["f%02d.txt" % i for i in range(24)]
+    failures = []
+    with tempfile.TemporaryDirectory() as top:
+        work = os.path.join(top, "work")
+        os.mkdir(work)
+        with open(os.path.join(top, "opts.ini"), "wb") as f:
+            f.write(b"[REPLACE]\r\nIn1=cat\r\nOut1=dog\r\n")
+        for name in names:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(old)
+        child = subprocess.Popen(
+            EMULATOR + [PROGRAM, "-y", "-s", "work\\*.txt", "work",
+                        "opts.ini"],
+            cwd=top, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        # Under way once a file is replaced and temporary files are there.
+        while child.poll() is None and not (
+                len(os.listdir(work)) > len(names) and
+                any(read(os.path.join(work, n)) == new for n in names)):
+            time.sleep(0.001)
+        if child.poll() is not None:
+            failures.append("many files: the run ended before it was "
+                            "interrupted")
+        child.send_signal(signal.SIGINT)
+        code = child.wait(timeout=60)
+        if code != 3:
+            failures.append("many files: exit code %d, not 3" % code)
+        entries = sorted(os.listdir(work))
+        if entries != names:
+            failures.append("many files: left in the directory: %s" %
+                            sorted(set(entries) - set(names)))
+        cut = [n for n in names
+               if read(os.path.join(work, n)) not in (old, new)]
+        if cut:
+            failures.append("many files: neither old nor new: %s" % cut)
+    return failures
 
 
 sys.exit(main())

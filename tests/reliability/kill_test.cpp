@@ -188,5 +188,50 @@ TEST_F(KillTest, InterruptSentTwiceAtOnceStillRemovesTheTemporaryFile) {
   }
 }
 
+// An interrupt while the files of one pattern are rewritten ahead on
+// worker threads: no temporary file stays, each file is wholly old or new,
+// and the new ones are the first in the order the run takes them (byte
+// order of the names): later files are never committed before earlier.
+TEST_F(KillTest, InterruptWhileFilesAreDoneAheadLeavesThemInOrder) {
+  std::string old;
+  for (int i = 0; i < 60000; ++i)
+    old += "the cat sat on the mat, line " + std::to_string(i) + "\n";
+  std::string fresh;
+  for (size_t at = 0; at < old.size();) {
+    const size_t end = old.find('\n', at);
+    std::string line = old.substr(at, end - at);
+    line.replace(line.find("cat"), 3, "dog");
+    fresh += line + "\r\n";
+    at = end + 1;
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < 24; ++i)
+    names.push_back("f" + std::to_string(10 + i) + ".txt");
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    for (const std::string& name : names) Write("work/" + name, old);
+    Launch launch = InPlace();
+    launch.args[2] = "work/*.txt";
+    Child child(launch);
+    bool under_way = false;
+    while (!under_way && child.Running())
+      under_way = Read("work/" + names[0]) == fresh;
+    ASSERT_TRUE(under_way) << "the run ended before it was interrupted";
+    child.Signal(sig);
+    const Outcome o = child.Wait();
+    EXPECT_EQ(o.signal, sig);
+    EXPECT_EQ(TempFileSize(Path("work/")), -1) << "a temporary file stayed";
+    EXPECT_EQ(Entries("work"), names);
+    bool old_seen = false;
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const std::string now = Read("work/" + name);
+      EXPECT_TRUE(now == old || now == fresh) << "neither old nor new";
+      if (now == old) old_seen = true;
+      EXPECT_FALSE(old_seen && now == fresh) << "committed after a later one";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reliability
