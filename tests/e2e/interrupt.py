@@ -106,6 +106,11 @@ def many_files():
         code = child.wait(timeout=60)
         if code != 3:
             failures.append("many files: exit code %d, not 3" % code)
+        # As above: a file deleted while a worker has it open goes when
+        # Wine's server closes the ended process's handles.
+        settle = time.monotonic() + 10
+        while len(os.listdir(work)) > len(names) and time.monotonic() < settle:
+            time.sleep(0.05)
         entries = sorted(os.listdir(work))
         if entries != names:
             failures.append("many files: left in the directory: %s" %
