@@ -7,9 +7,11 @@
 namespace textswap {
 int WorkersFor(int cores) {
   // Measured: on one core the workers gain nothing; on two, in place, they
-  // flush at once and halve the time. Past 16 the flushes gain no more.
+  // flush at once and halve the time. Past 8 the flushes gain no more, and
+  // under Wine, whose server takes every file call in turn, more workers
+  // only wait longer.
   if (cores <= 1) return 0;
-  return std::min(cores, 16);
+  return std::min(cores, 8);
 }
 
 WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,

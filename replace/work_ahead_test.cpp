@@ -474,7 +474,7 @@ TEST_F(WorkAheadTest, StoppedRunLeavesNoTemporaryFile) {
 TEST(WorkersFor, NoneOnOneCore) {
   EXPECT_EQ(WorkersFor(1), 0);
   EXPECT_EQ(WorkersFor(2), 2);
-  EXPECT_EQ(WorkersFor(64), 16);
+  EXPECT_EQ(WorkersFor(64), 8);
   EXPECT_GT(platform::UsableCores(), 0);
 }
 
