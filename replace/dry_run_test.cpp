@@ -6,6 +6,7 @@
 #include <map>
 
 #include "replace/driver.h"
+#include "replace/line_chunks.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/expected_texts.h"
 #include "test_support/scripted_console.h"
@@ -301,6 +302,53 @@ TEST_F(DryRunTest, ALargeFileIsShownInHunksAsItIsRead) {
                          ",4 @@\n plain line\n plain line\n"
                          " plain line\n-cat\n+dog\n");
   EXPECT_FALSE(fs::exists(Out() + "big.txt"));
+}
+
+TEST_F(DryRunTest, ALongLineIsReadAgainNotHeld) {
+  // Past what the diff holds of a line.
+  const std::string filler(kChunkSize + 100, 'x');
+  const std::string in = In() + "a.txt", out = Out() + "a.txt";
+  const std::string head = "\n--- " + in + "\n+++ " + out + "\n";
+  struct Case {
+    const char* name;
+    std::string text, table, diff;
+    int changes;
+  };
+  const Case cases[] = {
+      {"a changed long line closes its hunk",
+       "cat\n1\ncat" + filler + "\n2\ncat\n", "In1=cat\nOut1=dog\n",
+       head + "@@ -1,3 +1,3 @@\n-cat\n+dog\n 1\n-cat" + filler + "\n+dog" +
+           filler + "\n@@ -4,2 +4,2 @@\n 2\n-cat\n+dog\n",
+       3},
+      {"an unchanged long line is no context", "cat\n" + filler + "\ncat\n",
+       "In1=cat\nOut1=dog\n",
+       head + "@@ -1 +1 @@\n-cat\n+dog\n@@ -3 +3 @@\n-cat\n+dog\n", 2},
+      {"a run of changes ending in a long last line without a line end",
+       "cat\r\n" + filler + "cat", "In1=cat\nOut1=dog\n",
+       head + "@@ -1,2 +1,2 @@\n-cat\n-" + filler + "cat\n+dog\n+" + filler +
+           "dog\n",
+       2},
+      {"a long line whose line end alone changes", filler + "\r" + filler,
+       "In1=cat\nOut1=dog\n", "", 0},
+      {"a long line that grows at its end", filler + "Mr\n",
+       "In1=Mr\nOut1=Mr.\n",
+       head + "@@ -1 +1 @@\n-" + filler + "Mr\n+" + filler + "Mr.\n", 1},
+      {"a long line that shrinks", "Mr." + filler + "\n", "In1=Mr.\nOut1=Mr\n",
+       head + "@@ -1 +1 @@\n-Mr." + filler + "\n+Mr" + filler + "\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare({{"in/a.txt", c.text}}, c.table);
+    const Tree before = Snapshot();
+    const Outcome dry = Run({"-n", in, Out(), Ini()}, {});
+    EXPECT_TRUE(dry.out ==
+                c.diff + Report(out, c.changes) + Ended(1, c.changes))
+        << dry.out.substr(0, 300);
+    EXPECT_EQ(dry.exit_code, 0);
+    EXPECT_EQ(Snapshot(), before);
+    const Outcome real = Run({"-y", in, Out(), Ini()}, {});
+    EXPECT_EQ(real.out, Report(out, c.changes) + Ended(1, c.changes));
+  }
 }
 
 }  // namespace

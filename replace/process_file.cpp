@@ -200,7 +200,9 @@ Previewed ShowOrJudge(const std::string& source_path,
                       platform::Error& error) {
   // Judged whole first, as the load before the question is: nothing is
   // shown of a file that cannot be read.
-  if (!ReadsAsText(source_path, context, error)) return Previewed::kNotLoaded;
+  std::vector<LongLine> long_lines;
+  if (!ReadsAsText(source_path, context, long_lines, error))
+    return Previewed::kNotLoaded;
   // -s leaves an existing output alone, and one this run would have
   // written by now.
   const std::string output_key = context.path_style.windows
@@ -214,7 +216,8 @@ Previewed ShowOrJudge(const std::string& source_path,
   // nothing of the file is shown.
   if (!platform::SaveWouldBegin(output_path, &error))
     return Previewed::kNotSaved;
-  if (!ShowChanges(source_path, output_path, state, context, changes, error))
+  if (!ShowChanges(source_path, output_path, long_lines, state, context,
+                   changes, error))
     return Previewed::kNotLoaded;
   state.PreviewedOutputs.insert(output_key);
   return Previewed::kShown;

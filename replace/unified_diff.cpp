@@ -56,6 +56,43 @@ void UnifiedDiff::Add(std::string_view old_line, std::string_view new_line) {
     if (!in_hunk_ && tail_.size() > context) tail_.erase(tail_.begin());
     return;
   }
+  JoinHunk();
+  Mark('-', old_line, body_);
+  Mark('+', new_line, added_);
+  last_change_ = line_;
+  if (body_.size() + added_.size() >= style_.hunk_limit) CloseHunk(0);
+}
+
+void UnifiedDiff::AddUnheld() {
+  if (in_hunk_) CloseHunk(style_.context);
+  tail_.clear();
+  ++line_;
+}
+
+void UnifiedDiff::AddStreamed(const Writer& old_line, const Writer& new_line) {
+  ++line_;
+  JoinHunk();
+  last_change_ = line_;
+  SendHeader(line_ - hunk_first_ + 1);
+  sink_(body_);
+  body_.clear();
+  SendMarked('-', old_line);
+  sink_(added_);
+  added_.clear();
+  SendMarked('+', new_line);
+  in_hunk_ = false;
+}
+
+void UnifiedDiff::SendMarked(char mark, const Writer& line) {
+  std::string start;
+  if (style_.colour) start.append(mark == '-' ? kRed : kGreen);
+  start.push_back(mark);
+  sink_(start);
+  line(sink_);
+  sink_(style_.colour ? std::string(kReset) + "\n" : std::string("\n"));
+}
+
+void UnifiedDiff::JoinHunk() {
   if (!in_hunk_) {
     StartHunk();
   } else if (!tail_.empty()) {
@@ -63,10 +100,14 @@ void UnifiedDiff::Add(std::string_view old_line, std::string_view new_line) {
     for (const std::string& line : tail_) Mark(' ', line, body_);
     tail_.clear();
   }
-  Mark('-', old_line, body_);
-  Mark('+', new_line, added_);
-  last_change_ = line_;
-  if (body_.size() + added_.size() >= style_.hunk_limit) CloseHunk(0);
+}
+
+void UnifiedDiff::SendHeader(std::size_t count) {
+  const std::string range = Range(hunk_first_, count);
+  std::string header;
+  AppendLine(kCyan, "@@ -" + range + " +" + range + " @@", style_.colour,
+             header);
+  sink_(header);
 }
 
 void UnifiedDiff::StartHunk() {
@@ -92,12 +133,7 @@ void UnifiedDiff::CloseHunk(std::size_t trailing) {
   EndRun();
   trailing = std::min(trailing, tail_.size());
   for (std::size_t i = 0; i < trailing; ++i) Mark(' ', tail_[i], body_);
-  const std::size_t count = last_change_ + trailing - hunk_first_ + 1;
-  const std::string range = Range(hunk_first_, count);
-  std::string header;
-  AppendLine(kCyan, "@@ -" + range + " +" + range + " @@", style_.colour,
-             header);
-  sink_(header);
+  SendHeader(last_change_ + trailing - hunk_first_ + 1);
   sink_(body_);
   body_.clear();
   in_hunk_ = false;
@@ -105,8 +141,8 @@ void UnifiedDiff::CloseHunk(std::size_t trailing) {
   tail_.erase(tail_.begin(),
               tail_.begin() + static_cast<std::ptrdiff_t>(trailing));
   if (tail_.size() > style_.context)
-    tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(
-                                                 style_.context));
+    tail_.erase(tail_.begin(),
+                tail_.end() - static_cast<std::ptrdiff_t>(style_.context));
 }
 
 void UnifiedDiff::Finish() {

@@ -26,7 +26,8 @@
 // A hunk is held until it is complete (its header needs its length). One
 // that grows past `hunk_limit` bytes is closed after the pair that took it
 // there, and the next change starts a new hunk with no context before it,
-// so that a file changed on every line is shown with bounded memory.
+// so that a file changed on every line is shown with bounded memory. A line
+// too long to hold is given as a writer instead (see AddStreamed).
 //
 // The contract a reader of the diff may rely on: the hunks come in line
 // order and never overlap; the " " and "-" lines of a hunk are the old lines
@@ -62,6 +63,17 @@ class UnifiedDiff {
 
   // The next line: as it was, and as it is now.
   void Add(std::string_view old_line, std::string_view new_line);
+
+  // Lines too long to hold. Each writer hands its line (without line end)
+  // to the sink it is given, in pieces.
+  using Writer = std::function<void(const Sink&)>;
+  // The next line, unchanged and too long to hold: never shown as
+  // context, so the hunk before it closes with the context held, and the
+  // next one has none before it.
+  void AddUnheld();
+  // The next line, changed and too long to hold: shown as it comes, and
+  // its hunk closes after it with no context after it.
+  void AddStreamed(const Writer& old_line, const Writer& new_line);
   // Every line was added: hands on what is held.
   void Finish();
   // Whether some pair differed.
@@ -69,6 +81,9 @@ class UnifiedDiff {
 
  private:
   void StartHunk();
+  void JoinHunk();
+  void SendHeader(std::size_t count);
+  void SendMarked(char mark, const Writer& line);
   void CloseHunk(std::size_t trailing);
   void EndRun();
   void Mark(char mark, std::string_view line, std::string& out) const;
