@@ -263,6 +263,10 @@ bool StandardOutputShowsColour();
 // How many processors this process may run on (its affinity), at least 1.
 int UsableCores();
 
+// How many files this process may have open at once (POSIX: the soft
+// RLIMIT_NOFILE; Win32 sets no such bound on handles: a large number).
+int OpenFilesAllowed();
+
 // Starts `work` on a thread of its own on which no interrupt is handled
 // (POSIX: they are blocked there), so that the interrupt handler runs on
 // the thread that started the run and never in the middle of a commit.

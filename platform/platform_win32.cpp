@@ -621,6 +621,8 @@ int UsableCores() {
   return std::max(1, count);
 }
 
+int OpenFilesAllowed() { return 1 << 20; }
+
 // Console interrupts come on a thread of their own.
 std::thread StartThread(std::function<void()> work) {
   return std::thread(std::move(work));

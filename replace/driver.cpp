@@ -240,10 +240,12 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     // A pattern is listed before its first file is written, and after the
     // patterns before it are done. A dry run writes nothing to do ahead.
     std::unique_ptr<WorkAhead> ahead;
-    if (context.workers > 0 && files.size() > 1 && !state.DryRun) {
+    const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
+    if (context.workers > 0 && files.size() > 1 && !state.DryRun &&
+        limits.files > 1) {
       try {
         ahead = std::make_unique<WorkAhead>(files, state, context.case_map,
-                                            context.workers);
+                                            context.workers, limits);
       } catch (const std::system_error&) {
       }  // one file at a time, then
     }

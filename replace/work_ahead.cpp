@@ -14,6 +14,13 @@ int WorkersFor(int cores) {
   return std::min(cores, 8);
 }
 
+WorkAheadLimits LimitsFor(int open_files) {
+  WorkAheadLimits limits;
+  limits.files = static_cast<std::size_t>(
+      std::clamp((open_files - 24) / 2, 0, static_cast<int>(limits.files)));
+  return limits;
+}
+
 WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,
                      const CaseMap& case_map, int workers,
                      WorkAheadLimits limits)

@@ -37,6 +37,11 @@ struct WorkAheadLimits {
   std::uint64_t bytes = std::uint64_t{64} << 20;
 };
 
+// The limits where `open_files` may be open at once: a file ahead holds
+// one descriptor, two while it is rewritten, and the caller keeps room for
+// its own (a single file ahead is none).
+WorkAheadLimits LimitsFor(int open_files);
+
 // The workers worth starting on `cores` usable processors: none on one,
 // where the caller alone is as fast.
 int WorkersFor(int cores);

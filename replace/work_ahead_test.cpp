@@ -471,6 +471,14 @@ TEST_F(WorkAheadTest, StoppedRunLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadFileBytes(in + Name(0)), "no match here\r\n");
 }
 
+TEST(LimitsFor, LeaveDescriptorsForTheFileInTurn) {
+  EXPECT_EQ(LimitsFor(1 << 20).files, 32u);
+  EXPECT_EQ(LimitsFor(64).files, 20u);
+  EXPECT_EQ(LimitsFor(32).files, 4u);
+  EXPECT_EQ(LimitsFor(24).files, 0u);
+  EXPECT_EQ(LimitsFor(3).files, 0u);
+}
+
 TEST(WorkersFor, NoneOnOneCore) {
   EXPECT_EQ(WorkersFor(1), 0);
   EXPECT_EQ(WorkersFor(2), 2);

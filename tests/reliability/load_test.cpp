@@ -1,4 +1,6 @@
 // Many files, and a large table, in one run.
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "tests/reliability/fixture.h"
@@ -25,6 +27,36 @@ TEST_F(LoadTest, TenThousandSmallFiles) {
   for (int i = 0; i < kFiles; ++i) {
     std::snprintf(name, sizeof name, "out/f%05d.txt", i);
     ASSERT_EQ(Read(name), "dog " + std::to_string(i) + "\r\n") << name;
+  }
+}
+
+// Few descriptors: the files done ahead never take the ones a file done
+// in turn needs, so no file fails for want of one.
+TEST_F(LoadTest, FewDescriptorsInPlace) {
+  constexpr int kFiles = 300;
+  MakeDir("in");
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "in/f%05d.txt", i);
+    Write(name, "cat " + std::to_string(i) + "\n");
+  }
+  const std::string options = Options("[REPLACE]\nIn1=cat\nOut1=dog\n");
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  for (const rlim_t allowed : {16, 24, 32, 64}) {
+    SCOPED_TRACE(allowed);
+    struct rlimit few = old;
+    few.rlim_cur = allowed;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    // The child inherits the limit.
+    const Outcome o = Run({"-y", "-s", "in/*.txt", "in", options});
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_CLEAN_EXIT(o, 0);
+    for (int i = 0; i < kFiles; ++i) {
+      std::snprintf(name, sizeof name, "in/f%05d.txt", i);
+      ASSERT_EQ(Read(name), "dog " + std::to_string(i) + "\r\n") << name;
+      Write(name, "cat " + std::to_string(i) + "\n");
+    }
   }
 }
 
