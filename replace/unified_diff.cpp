@@ -73,6 +73,7 @@ void UnifiedDiff::AddStreamed(const Writer& old_line, const Writer& new_line) {
   ++line_;
   JoinHunk();
   last_change_ = line_;
+  TrimLeading(0);
   SendHeader(line_ - hunk_first_ + 1);
   sink_(body_);
   body_.clear();
@@ -120,8 +121,24 @@ void UnifiedDiff::StartHunk() {
   changed_ = true;
   in_hunk_ = true;
   hunk_first_ = line_ - tail_.size();
-  for (const std::string& line : tail_) Mark(' ', line, body_);
+  leading_.clear();
+  for (const std::string& line : tail_) {
+    const std::size_t before = body_.size();
+    Mark(' ', line, body_);
+    leading_.push_back(body_.size() - before);
+  }
   tail_.clear();
+}
+
+void UnifiedDiff::TrimLeading(std::size_t keep) {
+  if (leading_.size() <= keep) return;
+  const std::size_t drop = leading_.size() - keep;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < drop; ++i) bytes += leading_[i];
+  body_.erase(0, bytes);
+  hunk_first_ += drop;
+  leading_.erase(leading_.begin(),
+                 leading_.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 void UnifiedDiff::EndRun() {
@@ -129,9 +146,12 @@ void UnifiedDiff::EndRun() {
   added_.clear();
 }
 
-void UnifiedDiff::CloseHunk(std::size_t trailing) {
+void UnifiedDiff::CloseHunk(std::size_t trailing, bool at_end) {
   EndRun();
   trailing = std::min(trailing, tail_.size());
+  // patch takes a hunk with less context after than before it for the
+  // end of the file: one cut short keeps no more before it.
+  if (!at_end) TrimLeading(trailing);
   for (std::size_t i = 0; i < trailing; ++i) Mark(' ', tail_[i], body_);
   SendHeader(last_change_ + trailing - hunk_first_ + 1);
   sink_(body_);
@@ -146,7 +166,7 @@ void UnifiedDiff::CloseHunk(std::size_t trailing) {
 }
 
 void UnifiedDiff::Finish() {
-  if (in_hunk_) CloseHunk(style_.context);
+  if (in_hunk_) CloseHunk(style_.context, true);
   tail_.clear();
 }
 

@@ -27,7 +27,10 @@
 // that grows past `hunk_limit` bytes is closed after the pair that took it
 // there, and the next change starts a new hunk with no context before it,
 // so that a file changed on every line is shown with bounded memory. A line
-// too long to hold is given as a writer instead (see AddStreamed).
+// too long to hold is given as a writer instead (see AddStreamed). A hunk
+// cut short before the end keeps no more context before its first change
+// than after its last, as patch reads a hunk with less context after it
+// as one that ends the file.
 //
 // The contract a reader of the diff may rely on: the hunks come in line
 // order and never overlap; the " " and "-" lines of a hunk are the old lines
@@ -84,7 +87,8 @@ class UnifiedDiff {
   void JoinHunk();
   void SendHeader(std::size_t count);
   void SendMarked(char mark, const Writer& line);
-  void CloseHunk(std::size_t trailing);
+  void CloseHunk(std::size_t trailing, bool at_end = false);
+  void TrimLeading(std::size_t keep);
   void EndRun();
   void Mark(char mark, std::string_view line, std::string& out) const;
 
@@ -101,6 +105,8 @@ class UnifiedDiff {
   std::size_t hunk_first_ = 0;   // 1-based
   std::size_t last_change_ = 0;  // 1-based
   std::string body_;
+  std::vector<std::size_t> leading_;  // bytes of each context line before
+                                      // the hunk's first change
   std::string added_;  // "+" lines of the run of changes in progress
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -151,6 +152,61 @@ TEST(UnifiedDiff, AHunkPastItsLimitIsCutWithoutContextBetween) {
       UnifiedDiffOfLines("in", "out", {"a", "b", "c"}, {"A", "B", "C"}, style),
       "--- in\n+++ out\n@@ -1,2 +1,2 @@\n-a\n-b\n+A\n+B\n"
       "@@ -3 +3 @@\n-c\n+C\n");
+}
+
+TEST(UnifiedDiff, AHunkCutShortKeepsNoMoreContextBeforeThanAfter) {
+  using Step = std::function<void(UnifiedDiff&)>;
+  const auto same = [](const char* line) {
+    return Step([line](UnifiedDiff& d) { d.Add(line, line); });
+  };
+  const auto change = [](const char* from, const char* to) {
+    return Step([from, to](UnifiedDiff& d) { d.Add(from, to); });
+  };
+  const auto writer = [](const char* text) {
+    return [text](const UnifiedDiff::Sink& sink) { sink(text); };
+  };
+  struct Case {
+    const char* name;
+    std::size_t hunk_limit;
+    std::vector<Step> steps;
+    std::string diff;
+  };
+  const Case cases[] = {
+      {"cut at its limit",
+       8,
+       {same("1"), same("2"), same("3"), same("4"), change("a", "A"),
+        change("b", "B"), change("c", "C")},
+       "--- in\n+++ out\n@@ -5 +5 @@\n-a\n+A\n"
+       "@@ -6,2 +6,2 @@\n-b\n-c\n+B\n+C\n"},
+      {"cut by a line too long to hold, unchanged",
+       1 << 20,
+       {same("1"), same("2"), same("3"), change("x", "y"), same("4"),
+        [](UnifiedDiff& d) { d.AddUnheld(); }, same("5"), change("z", "w")},
+       "--- in\n+++ out\n@@ -3,3 +3,3 @@\n 3\n-x\n+y\n 4\n"
+       "@@ -7,2 +7,2 @@\n 5\n-z\n+w\n"},
+      {"closed by a changed line too long to hold",
+       1 << 20,
+       {same("1"), change("x", "y"), same("2"),
+        [&](UnifiedDiff& d) { d.AddStreamed(writer("L"), writer("M")); },
+        same("3")},
+       "--- in\n+++ out\n@@ -2,3 +2,3 @@\n-x\n+y\n 2\n-L\n+M\n"},
+      {"at the end of the file, the context before stays",
+       1 << 20,
+       {same("1"), same("2"), same("3"), change("x", "y")},
+       "--- in\n+++ out\n@@ -1,4 +1,4 @@\n 1\n 2\n 3\n-x\n+y\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiffStyle style;
+    style.hunk_limit = c.hunk_limit;
+    std::string out;
+    UnifiedDiff diff(
+        "in", "out", [&out](std::string_view piece) { out.append(piece); },
+        style);
+    for (const Step& step : c.steps) step(diff);
+    diff.Finish();
+    EXPECT_EQ(out, c.diff);
+  }
 }
 
 }  // namespace
