@@ -193,8 +193,10 @@ TEST_F(KillTest, InterruptSentTwiceAtOnceStillRemovesTheTemporaryFile) {
 // and the new ones are the first in the order the run takes them (byte
 // order of the names): later files are never committed before earlier.
 TEST_F(KillTest, InterruptWhileFilesAreDoneAheadLeavesThemInOrder) {
+  // Files of 8 MB, so that the bytes allowed ahead hold only a third of
+  // them: the run is still under way when the first one is seen replaced.
   std::string old;
-  for (int i = 0; i < 60000; ++i)
+  for (int i = 0; i < 240000; ++i)
     old += "the cat sat on the mat, line " + std::to_string(i) + "\n";
   std::string fresh;
   for (size_t at = 0; at < old.size();) {
