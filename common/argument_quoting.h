@@ -23,7 +23,9 @@ constexpr std::size_t kCommandLineMax = 32766;
 // backslashes are doubled only where they come before a quote (an inner one
 // or the closing one). Any other argument is appended unchanged. The text
 // is walked by characters: the second byte of a double-byte character is
-// never a backslash or a quote.
+// never a backslash or a quote. An argument that ends in a lone lead byte
+// has no quoting: the byte after it would be read as its second byte
+// (common::EndsInLoneLeadByte; the caller refuses it).
 void AppendQuotedArgument(std::string_view arg, const LeadBytes& lead_bytes,
                           std::string& out);
 
@@ -47,7 +49,10 @@ bool IsBatchFile(std::string_view program);
 // that no character of it is outside quotes; an inner quote is doubled and
 // the backslashes before a quote are doubled as for the C runtime. Each
 // argument so reaches the batch file as one of %1..%9, and a C runtime
-// splitting %* gets the arguments back exactly.
+// splitting %* gets the arguments back exactly (with the rules of the
+// current Microsoft C runtimes: the old msvcrt.dll ends a quoted part after
+// "" and so splits "a"" b" in two). As for a program, an argument ending in
+// a lone lead byte is the caller's to refuse.
 //
 // Nothing when that cannot be done safely: an
 // argument or the file name holds a carriage return or line feed (which

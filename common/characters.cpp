@@ -19,4 +19,14 @@ bool EndsWithCharacter(std::string_view text, char c,
                                               lead_bytes) == text.size() - 1;
 }
 
+bool EndsInLoneLeadByte(std::string_view text, const LeadBytes& lead_bytes) {
+  std::size_t i = 0;
+  std::size_t length = 0;
+  while (i < text.size()) {
+    length = CharacterLength(text, i, lead_bytes);
+    i += length;
+  }
+  return length == 1 && lead_bytes[static_cast<unsigned char>(text.back())];
+}
+
 }  // namespace common

@@ -34,4 +34,9 @@ std::size_t FindLastCharacterOf(std::string_view text, std::string_view chars,
 bool EndsWithCharacter(std::string_view text, char c,
                        const LeadBytes& lead_bytes);
 
+// Whether the last character of `text` is a lead byte standing alone. No
+// byte can be put after such text without becoming its second byte, so it
+// cannot be quoted or joined to anything.
+bool EndsInLoneLeadByte(std::string_view text, const LeadBytes& lead_bytes);
+
 }  // namespace common

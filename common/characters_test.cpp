@@ -45,5 +45,26 @@ TEST(Characters, EndsWithCharacterLooksAtTheLastWholeCharacter) {
   EXPECT_TRUE(EndsWithCharacter("\x83\\", '\\', LeadBytes{}));
 }
 
+TEST(Characters, EndsInLoneLeadByteOnlyWhenTheLastLeadHasNoPartner) {
+  const struct {
+    const char* text;
+    bool expected;
+  } cases[] = {
+      {"", false},
+      {"out", false},
+      {"out\x83", true},
+      {"\x83", true},
+      {"\x83\\", false},       // a whole character ending in a backslash
+      {"\x81\x81", false},     // one character of two lead bytes
+      {"\x81\x81\x81", true},  // that character, then a lone one
+      {"a\x83\\\x83", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(EndsInLoneLeadByte(c.text, FakeLeadBytes()), c.expected);
+  }
+  EXPECT_FALSE(EndsInLoneLeadByte("out\x83", LeadBytes{}));
+}
+
 }  // namespace
 }  // namespace common

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/argument_quoting.h"
+#include "common/characters.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -169,14 +170,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::vector<std::string> args(command.begin() + 1, command.end());
   // A part that ends in a lone lead byte has no quoting that a reader
   // walking characters splits back: whatever follows it, a blank or a
-  // quote, becomes its second byte. Such input is passed over.
+  // quote, becomes its second byte. quietrun refuses such a command by
+  // common::EndsInLoneLeadByte before quoting it, so that test must see
+  // exactly these parts.
+  bool refused = false;
   for (const std::string& part : command) {
     size_t i = 0;
     while (i < part.size() && i + Length(part, i, lead) < part.size())
       i += Length(part, i, lead);
-    if (i < part.size() && lead[static_cast<unsigned char>(part[i])])
-      return -1;
+    const bool lone =
+        i < part.size() && lead[static_cast<unsigned char>(part[i])];
+    if (common::EndsInLoneLeadByte(part, lead) != lone)
+      Fail("a lone lead byte at the end", part);
+    refused = refused || lone;
   }
+  if (refused) return 0;
 
   const std::string parameters = common::BuildParameters(command, lead);
   if (CRuntimeSplit("x " + parameters, lead) != args)

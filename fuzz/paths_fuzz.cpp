@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/characters.h"
 #include "fuzz/fuzz_input.h"
 #include "replace/paths.h"
 
@@ -113,13 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
 
   // A name with no separator (nor ":", which no Windows file name holds)
-  // joined to the output directory splits off
-  // again, unless the directory ends in a lone lead byte: the separator
-  // added then becomes its second byte, as it would for the system too.
+  // joined to the output directory splits off again, unless the directory
+  // ends in a lone lead byte: the separator added then becomes its second
+  // byte, as it would for the system too.
   const std::vector<std::string_view> path_chars = Characters(path, lead);
   const bool lone_lead_at_end =
       !path_chars.empty() && path_chars.back().size() == 1 &&
       lead[static_cast<unsigned char>(path_chars.back()[0])];
+  // The driver refuses such an output directory by this test.
+  if (common::EndsInLoneLeadByte(path, lead) != lone_lead_at_end)
+    Fail("EndsInLoneLeadByte", lone_lead_at_end ? "false" : "true",
+         lone_lead_at_end ? "true" : "false");
   bool plain_name = true;
   for (const std::string_view c : Characters(name, lead))
     plain_name = plain_name && !IsSeparator(c, style.windows) &&

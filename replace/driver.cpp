@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/characters.h"
 #include "platform/wildcard.h"
 #include "replace/ask_user.h"
 #include "replace/options.h"
@@ -191,6 +192,15 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     const bool exact = std::find(options_found.begin(), options_found.end(),
                                  name) != options_found.end();
     state.OptionsPath = dir + (exact ? name : options_found.front());
+  }
+  if (common::EndsInLoneLeadByte(a.slot[kOutDir], context.lead_bytes)) {
+    // The separator joined after it would become its second byte and name
+    // another directory.
+    Complain(context.console, a.slot[kOutDir],
+             "ends in the first byte of a double-byte character; no output "
+             "directory can be joined to it");
+    AskUser(context.console, context.case_map, kUsageText);
+    return 2;
   }
   {
     platform::Error error;

@@ -8,6 +8,7 @@
 
 #include "test_support/ascii_upper.h"
 #include "test_support/expected_texts.h"
+#include "test_support/lead_bytes.h"
 #include "test_support/scripted_console.h"
 #include "test_support/temp_dir.h"
 
@@ -527,6 +528,24 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
     EXPECT_EQ(console.errors(), c.errors);
   }
   EXPECT_FALSE(std::filesystem::exists(missing_dir));
+}
+
+TEST_F(RunTextSwapTest, OutputDirectoryEndingInALoneLeadByteIsRefused) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  // 0x83 leads, as in code page 932: "\x83" + separator would be one
+  // character, so the outputs would go to another directory.
+  const std::string outdir = Out() + "\x83";
+  ScriptedConsole console({""});
+  Context context{console, case_map_, test_support::LeadBytesOf({0x83}),
+                  platform::NativePathStyle()};
+  EXPECT_EQ(RunTextSwap({Program(), "-y", In("a.txt"), outdir, Ini()}, context),
+            2);
+  EXPECT_EQ(console.output(), kUsageText);
+  EXPECT_EQ(console.errors(),
+            "textswapc: " + outdir +
+                ": ends in the first byte of a double-byte character; no "
+                "output directory can be joined to it\n");
+  EXPECT_TRUE(std::filesystem::is_empty(Out()));
 }
 
 TEST_F(RunTextSwapTest, UnreadableOptionsFileIsAMissingOne) {

@@ -19,7 +19,9 @@ std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
 
 // `outdir` with the joining separator appended unless it already ends in
 // it (Windows: only "\" counts, so "C:/Tmp/" gets one; POSIX: "/"). An
-// empty outdir gives the root.
+// empty outdir gives the root. An outdir that ends in a lone lead byte has
+// no such join (the separator would be its second byte); the driver
+// refuses it.
 std::string OutputDirectory(std::string_view outdir, platform::PathStyle style,
                             const platform::LeadByteSet& lead_bytes);
 
