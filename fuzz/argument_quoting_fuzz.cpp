@@ -178,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     size_t i = 0;
     while (i < part.size() && i + Length(part, i, lead) < part.size())
       i += Length(part, i, lead);
-    const bool lone =
-        i < part.size() && lead[static_cast<unsigned char>(part[i])];
+    const bool lone = i < part.size() && Length(part, i, lead) == 1 &&
+                      lead[static_cast<unsigned char>(part[i])];
     if (common::EndsInLoneLeadByte(part, lead) != lone)
       Fail("a lone lead byte at the end", part);
     refused = refused || lone;
