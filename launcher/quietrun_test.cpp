@@ -167,6 +167,34 @@ TEST(Quietrun, DoubleByteArgumentsArriveExactly) {
   EXPECT_EQ(PollForRecord(record), Recorded(args));
 }
 
+// A command line that ends in a lead byte: under Wine that byte is lost on
+// the way in (the child gets "a"); where it arrives, quietrun refuses it.
+// Either way no argument runs into the next byte.
+TEST(Quietrun, DoubleByteCommandLineEndingInALeadByteMergesNothing) {
+  if (platform::ReadLeadBytes()[0x83] == false)
+    GTEST_SKIP() << "not a double-byte code page with lead byte 0x83";
+  test_support::TempDir dir;
+  const std::string record = dir.Join("record");
+  test_support::Launch launch;
+  launch.program = BuiltProgram("quietrun");
+  launch.raw_command_line = "quietrun \"" + BuiltProgram("argv_recorder") +
+                            "\" \"" + record + "\" a\x83";
+  launch.merge_output = true;
+  const test_support::Outcome run = test_support::Run(launch);
+  if (run.exit_code == 0) {
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(PollForRecord(record), Recorded({"a"}));
+    return;
+  }
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out,
+            "quietrun: a\x83: ends in the first byte of a double-byte "
+            "character, which would take the next byte of the command line; "
+            "nothing was started\n");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(ReadFileBytes(record), kMissing);
+}
+
 // A batch file that writes what it was given beside itself: %* and each of
 // %1..%9 on a line, then END.
 constexpr char kRecordingBatch[] =
