@@ -200,10 +200,22 @@ def lines(text):
     return data.replace(b"\n", b"\r\n") if WINDOWS else data
 
 
-def run(args, cwd, stdin=b"", stdout=subprocess.PIPE):
+def run(args, cwd, stdin=b"", stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, **more):
     return subprocess.run(EMULATOR + [os.path.abspath(PROGRAM)] + args,
                           cwd=cwd, input=stdin, stdout=stdout,
-                          stderr=subprocess.PIPE, timeout=120)
+                          stderr=stderr, timeout=120, **more)
+
+
+def write_tree(tmp, files):
+    """The options file and the given files (relative path: bytes)."""
+    with open(os.path.join(tmp, "opts.ini"), "wb") as f:
+        f.write(INI)
+    for rel, data in files.items():
+        full = os.path.join(tmp, rel)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data)
 
 
 def usage_screen():
@@ -211,12 +223,9 @@ def usage_screen():
         return run([], tmp, b"\n").stdout
 
 
-def prepare(tmp, rel, data, name):
-    """Writes a file of a case; some cases need more than bytes."""
+def prepare(tmp, rel, name):
+    """What some cases need of a written file beyond its bytes."""
     full = os.path.join(tmp, rel)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb") as f:
-        f.write(data)
     if name == "a read-only output file" and rel == "out/a.txt":
         os.chmod(full, 0o444)
     if name == "a hidden output file" and rel == "out/a.txt":
@@ -231,10 +240,9 @@ def run_case(case, usage):
     with tempfile.TemporaryDirectory() as tmp:
         os.makedirs(os.path.join(tmp, "in"))
         os.makedirs(os.path.join(tmp, "out"))
-        with open(os.path.join(tmp, "opts.ini"), "wb") as f:
-            f.write(INI)
-        for rel, data in before.items():
-            prepare(tmp, rel, data, name)
+        write_tree(tmp, before)
+        for rel in before:
+            prepare(tmp, rel, name)
         proc = run(args, tmp, stdin)
         errors = []
         if proc.returncode != code:
@@ -279,19 +287,10 @@ def run_answer(arg, kind, usage):
 def run_order():
     """Through one pipe, a file's line comes before its question."""
     with tempfile.TemporaryDirectory() as tmp:
-        os.makedirs(os.path.join(tmp, "in"))
         os.makedirs(os.path.join(tmp, "out"))
-        with open(os.path.join(tmp, "in", "a.txt"), "wb") as f:
-            f.write(b"cat")
-        with open(os.path.join(tmp, "in", "b.txt"), "wb") as f:
-            f.write(b"c\0t")
-        with open(os.path.join(tmp, "opts.ini"), "wb") as f:
-            f.write(INI)
-        proc = subprocess.run(
-            EMULATOR + [os.path.abspath(PROGRAM), p("in", "*.txt"), "out",
-                        "opts.ini"],
-            cwd=tmp, input=b"n\n", stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, timeout=120)
+        write_tree(tmp, {"in/a.txt": b"cat", "in/b.txt": b"c\0t"})
+        proc = run([p("in", "*.txt"), "out", "opts.ini"], tmp, b"n\n",
+                   stderr=subprocess.STDOUT)
         expected = lines(report(p("out", "a.txt"), 1)
                          + why(p("in", "b.txt"),
                                "holds a NUL byte, not a text file")
@@ -308,18 +307,11 @@ def run_closed_pipe():
     errors = []
     for restore in (True, False):
         with tempfile.TemporaryDirectory() as tmp:
-            os.makedirs(os.path.join(tmp, "in"))
-            with open(os.path.join(tmp, "in", "a.txt"), "wb") as f:
-                f.write(b"cat")
-            with open(os.path.join(tmp, "opts.ini"), "wb") as f:
-                f.write(INI)
+            write_tree(tmp, {"in/a.txt": b"cat"})
             read_end, write_end = os.pipe()
             os.close(read_end)
-            proc = subprocess.run(
-                EMULATOR + [os.path.abspath(PROGRAM), "-y", p("in", "a.txt"),
-                            "in", "opts.ini"],
-                cwd=tmp, input=b"", stdout=write_end, stderr=subprocess.PIPE,
-                restore_signals=restore, timeout=120)
+            proc = run(["-y", p("in", "a.txt"), "in", "opts.ini"], tmp, b"",
+                       write_end, restore_signals=restore)
             os.close(write_end)
             want = -13 if restore else 0
             if proc.returncode != want or proc.stderr != b"":
@@ -332,11 +324,7 @@ def run_closed_pipe():
 def run_full_output():
     """Reports that cannot be written give a line and exit code 1."""
     with tempfile.TemporaryDirectory() as tmp:
-        os.makedirs(os.path.join(tmp, "in"))
-        with open(os.path.join(tmp, "in", "a.txt"), "wb") as f:
-            f.write(b"cat")
-        with open(os.path.join(tmp, "opts.ini"), "wb") as f:
-            f.write(INI)
+        write_tree(tmp, {"in/a.txt": b"cat"})
         with open("/dev/full", "wb") as full:
             proc = run(["-y", p("in", "a.txt"), "in", "opts.ini"], tmp, b"",
                        full)
