@@ -1,8 +1,5 @@
 #include "tests/win32/child_process.h"
 
-#include <vector>
-
-#include "common/characters.h"
 #include "test_support/child_process.h"
 
 namespace win32_test {
