@@ -33,6 +33,12 @@ constexpr DWORD kMaxLoadSize = 0x7FFFFFFF;
 constexpr DWORD kProfileBufferSize = 4096;
 constexpr DWORD kProfileBufferMax = 0x100000;
 
+// Which file a handle's information tells.
+FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 // The directory part of `path`, ending in its separator (or "C:"); empty
 // when it has none.
 std::string DirectoryOf(const std::string& path) {
@@ -251,10 +257,7 @@ class Win32AtomicSave : public AtomicSave {
     // loss could leave an empty file where the old one was.
     bool ok = !Replacing() || ::FlushFileBuffers(file_) != 0;
     BY_HANDLE_FILE_INFORMATION info;
-    if (ok && ::GetFileInformationByHandle(file_, &info))
-      id_ = FileId{
-          info.dwVolumeSerialNumber,
-          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    if (ok && ::GetFileInformationByHandle(file_, &info)) id_ = IdOf(info);
     if (!::CloseHandle(file_)) ok = false;
     file_ = INVALID_HANDLE_VALUE;
     if (!ok) {
@@ -426,8 +429,7 @@ std::optional<FileStamp> StampFile(const std::string& path) {
     return (std::uint64_t{high} << 32) | low;
   };
   FileStamp stamp;
-  stamp.id = {info.dwVolumeSerialNumber,
-              wide(info.nFileIndexHigh, info.nFileIndexLow)};
+  stamp.id = IdOf(info);
   stamp.size = wide(info.nFileSizeHigh, info.nFileSizeLow);
   stamp.modified = static_cast<std::int64_t>(wide(
       info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
@@ -439,10 +441,7 @@ namespace {
 class Win32InputFile : public InputFile {
  public:
   Win32InputFile(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
-      : file_(file),
-        size_(info.nFileSizeLow),
-        id_{info.dwVolumeSerialNumber,
-            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow} {}
+      : file_(file), size_(info.nFileSizeLow), id_(IdOf(info)) {}
   ~Win32InputFile() override { ::CloseHandle(file_); }
   std::uint64_t Size() const override { return size_; }
   std::int64_t Read(char* data, std::size_t size) override {
