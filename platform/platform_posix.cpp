@@ -112,30 +112,20 @@ Error CreateError() {
 
 // The file a save replaces or creates, as BeginSave judges it before it
 // makes anything.
-struct SaveTarget {
-  std::string path;
-  bool replacing;
-  struct stat old_st;
-};
-
-std::optional<SaveTarget> CheckSaveTarget(const std::string& path,
-                                          Error* error) {
-  const auto target = ResolveSaveTarget(path, error);
-  if (!target) return std::nullopt;
-  SaveTarget checked{target->path, target->existing.has_value(), {}};
-  if (target->existing) checked.old_st = *target->existing;
-  if (checked.replacing) {
-    if (!S_ISREG(checked.old_st.st_mode)) {
-      Report(error, FileKindError(checked.old_st));
-      return std::nullopt;
-    }
-    if (::access(checked.path.c_str(), W_OK) != 0) {
-      Report(error,
-             errno == EACCES ? Error{Error::kReadOnly} : LastSystemError());
-      return std::nullopt;
-    }
+std::optional<ResolvedTarget> CheckSaveTarget(const std::string& path,
+                                              Error* error) {
+  std::optional<ResolvedTarget> target = ResolveSaveTarget(path, error);
+  if (!target || !target->existing) return target;
+  if (!S_ISREG(target->existing->st_mode)) {
+    Report(error, FileKindError(*target->existing));
+    return std::nullopt;
   }
-  return checked;
+  if (::access(target->path.c_str(), W_OK) != 0) {
+    Report(error,
+           errno == EACCES ? Error{Error::kReadOnly} : LastSystemError());
+    return std::nullopt;
+  }
+  return target;
 }
 
 }  // namespace
@@ -620,10 +610,10 @@ class PosixAtomicSave : public AtomicSave {
 
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
                                       SaveFrom from) {
-  const std::optional<SaveTarget> target = CheckSaveTarget(path, error);
+  const std::optional<ResolvedTarget> target = CheckSaveTarget(path, error);
   if (!target) return nullptr;
   auto save = std::make_unique<PosixAtomicSave>(
-      target->path, target->replacing ? &target->old_st : nullptr);
+      target->path, target->existing ? &*target->existing : nullptr);
   // The interrupt handler knows one named temporary file, the caller's.
   if (!save->Open(from == SaveFrom::kWorker)) {
     Report(error, save->error());
@@ -633,7 +623,7 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
 }
 
 bool SaveWouldBegin(const std::string& path, Error* error) {
-  const std::optional<SaveTarget> target = CheckSaveTarget(path, error);
+  const std::optional<ResolvedTarget> target = CheckSaveTarget(path, error);
   if (!target) return false;
   // The temporary file is made in the target's directory.
   const std::string dir = SplitDir(target->path).first;
