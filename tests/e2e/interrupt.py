@@ -24,6 +24,17 @@ def read(path):
         return f.read()
 
 
+def settled_entries(work, count):
+    """The entries of `work` once no more than `count` are left, or after
+    ten seconds. A file deleted while the program has it open goes only
+    when Wine's server closes the ended process's handles, a moment after
+    the process is gone."""
+    settle = time.monotonic() + 10
+    while len(os.listdir(work)) > count and time.monotonic() < settle:
+        time.sleep(0.05)
+    return sorted(os.listdir(work))
+
+
 def main():
     old = b"".join(b"the cat sat on the mat, line %d\n" % i
                    for i in range(1500000))
@@ -53,14 +64,7 @@ def main():
         code = child.wait(timeout=60)
         if code != 3:
             failures.append("exit code %d, not 3" % code)
-        # The file was deleted while open; Wine's server closes the handles
-        # of the ended process a moment after the process is gone, and the
-        # name goes only then.
-        settle = time.monotonic() + 10
-        entries = sorted(os.listdir(work))
-        while entries != ["a.txt", "big.txt"] and time.monotonic() < settle:
-            time.sleep(0.05)
-            entries = sorted(os.listdir(work))
+        entries = settled_entries(work, 2)
         if entries != ["a.txt", "big.txt"]:
             failures.append("left in the directory: %s" % entries)
         if read(first) != b"the dog came first\r\n":
@@ -106,12 +110,7 @@ def many_files():
         code = child.wait(timeout=60)
         if code != 3:
             failures.append("many files: exit code %d, not 3" % code)
-        # As above: a file deleted while a worker has it open goes when
-        # Wine's server closes the ended process's handles.
-        settle = time.monotonic() + 10
-        while len(os.listdir(work)) > len(names) and time.monotonic() < settle:
-            time.sleep(0.05)
-        entries = sorted(os.listdir(work))
+        entries = settled_entries(work, len(names))
         if entries != names:
             failures.append("many files: left in the directory: %s" %
                             sorted(set(entries) - set(names)))
