@@ -530,15 +530,13 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
                                       SaveFrom from) {
   const std::optional<Look> old = CheckSaveTarget(path, error);
   if (!old) return nullptr;
-  const bool replacing = old->attributes != INVALID_FILE_ATTRIBUTES;
-
   auto save = std::make_unique<Win32AtomicSave>(path, *old);
   if (!save->Open()) {
     Report(error, save->error());
     return nullptr;
   }
-  if (replacing && from == SaveFrom::kWorker) {
-    if (const auto old = StampFile(path)) save->SetReplaces(old->id);
+  if (from == SaveFrom::kWorker && save->Replacing()) {
+    if (const auto stamp = StampFile(path)) save->SetReplaces(stamp->id);
   }
   return save;
 }
