@@ -102,9 +102,8 @@ int CountWritten(const std::string& output_path, std::int64_t changes,
   return ResultYes;
 }
 
-std::string OutputKey(const std::string& final_path, const Context& context) {
-  return context.path_style.windows ? context.case_map.Upper(final_path)
-                                    : final_path;
+std::string OutputKey(const std::string& path, const Context& context) {
+  return context.path_style.windows ? context.case_map.Upper(path) : path;
 }
 
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
@@ -205,9 +204,7 @@ Previewed ShowOrJudge(const std::string& source_path,
     return Previewed::kNotLoaded;
   // -s leaves an existing output alone, and one this run would have
   // written by now.
-  const std::string output_key = context.path_style.windows
-                                     ? context.case_map.Upper(output_path)
-                                     : output_path;
+  const std::string output_key = OutputKey(output_path, context);
   if (state.Silent && !state.RewriteAll &&
       (platform::OutputExists(output_path) ||
        state.PreviewedOutputs.contains(output_key)))

@@ -40,9 +40,10 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
                 RunState& state, Context& context);
 
-// How TakenInputs names the output that a save to a path with this
-// FinalPath reaches.
-std::string OutputKey(const std::string& final_path, const Context& context);
+// How the run's sets of outputs name a path (Win32: upper-cased, as names
+// match without regard to case). TakenInputs takes the FinalPath of the
+// output a save reaches.
+std::string OutputKey(const std::string& path, const Context& context);
 
 // The parts of ProcessFile that the work ahead (work_ahead.h) shares.
 
