@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/platform.h"
 #include "replace/ask_user.h"
@@ -187,62 +188,65 @@ int AskAfterFailedLoad(const std::string& source_path,
   return result;
 }
 
-// What a dry run found for a file.
-enum class Previewed { kShown, kLeftAlone, kNotLoaded, kNotSaved };
+// A file's rewrite counted and reported, or its failure told and asked
+// about.
+int Conclude(const Ending& ending, const std::string& source_path,
+             const std::string& output_path, std::int64_t changes,
+             RunState& state, Context& context) {
+  switch (ending.kind) {
+    case Ending::kWritten:
+      return CountWritten(output_path, changes, state, context);
+    case Ending::kNotLoaded:
+      return AskAfterFailedLoad(source_path, ending.error, state, context);
+    case Ending::kNotSaved:
+      break;
+  }
+  return AskAfterFailedSave(output_path, ending.error, state, context);
+}
 
 // The dry run's course through a file: the real run's, with the changes
-// shown where the save would be, as if every overwrite question were
-// answered y.
-Previewed ShowOrJudge(const std::string& source_path,
-                      const std::string& output_path, RunState& state,
-                      Context& context, std::int64_t& changes,
-                      platform::Error& error) {
+// shown where the save would be (kWritten), as if every overwrite question
+// were answered y. Nothing where -s leaves the output alone.
+std::optional<Ending> ShowOrJudge(const std::string& source_path,
+                                  const std::string& output_path,
+                                  RunState& state, Context& context,
+                                  std::int64_t& changes) {
+  platform::Error error;
   // Judged whole first, as the load before the question is: nothing is
   // shown of a file that cannot be read.
   std::vector<LongLine> long_lines;
   if (!ReadsAsText(source_path, context, long_lines, error))
-    return Previewed::kNotLoaded;
+    return Ending{Ending::kNotLoaded, error};
   // -s leaves an existing output alone, and one this run would have
   // written by now.
   const std::string output_key = OutputKey(output_path, context);
   if (state.Silent && !state.RewriteAll &&
       (platform::OutputExists(output_path) ||
        state.PreviewedOutputs.contains(output_key)))
-    return Previewed::kLeftAlone;
+    return std::nullopt;
   // A save that would be refused is the real run's failed save, and
   // nothing of the file is shown.
   if (!platform::SaveWouldBegin(output_path, &error))
-    return Previewed::kNotSaved;
+    return Ending{Ending::kNotSaved, error};
   if (!ShowChanges(source_path, output_path, long_lines, state, context,
                    changes, error))
-    return Previewed::kNotLoaded;
+    return Ending{Ending::kNotLoaded, error};
   state.PreviewedOutputs.insert(output_key);
-  return Previewed::kShown;
+  return Ending{Ending::kWritten};
 }
 
 int Preview(const std::string& source_path, const std::string& output_path,
             RunState& state, Context& context) {
-  platform::Error error;
   std::int64_t changes = 0;
-  Previewed previewed;
+  std::optional<Ending> ending;
   try {
-    previewed =
-        ShowOrJudge(source_path, output_path, state, context, changes, error);
+    ending = ShowOrJudge(source_path, output_path, state, context, changes);
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
   }
   TrimInputBuffer(context.input_buffer);
-  switch (previewed) {
-    case Previewed::kShown:
-      return CountWritten(output_path, changes, state, context);
-    case Previewed::kLeftAlone:
-      return ResultYes;
-    case Previewed::kNotLoaded:
-      return AskAfterFailedLoad(source_path, error, state, context);
-    case Previewed::kNotSaved:
-      break;
-  }
-  return AskAfterFailedSave(output_path, error, state, context);
+  if (!ending) return ResultYes;
+  return Conclude(*ending, source_path, output_path, changes, state, context);
 }
 
 }  // namespace
@@ -259,15 +263,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
       throw RewriteFailure(source_path);
     }
     TrimInputBuffer(context.input_buffer);
-    switch (ending.kind) {
-      case Ending::kWritten:
-        return CountWritten(output_path, changes, state, context);
-      case Ending::kNotLoaded:
-        return AskAfterFailedLoad(source_path, ending.error, state, context);
-      case Ending::kNotSaved:
-        break;
-    }
-    return AskAfterFailedSave(output_path, ending.error, state, context);
+    return Conclude(ending, source_path, output_path, changes, state, context);
   }
 
   // Taken before the load: a change during the load shows too.
