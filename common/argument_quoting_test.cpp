@@ -4,54 +4,13 @@
 
 #include <random>
 
+#include "test_support/c_runtime_split.h"
 #include "test_support/lead_bytes.h"
 
 namespace common {
 namespace {
 
 using Args = std::vector<std::string>;
-
-// The Microsoft C runtime's split of the arguments after the program name:
-// runs of blanks and tabs separate; 2n backslashes before a quote give n
-// backslashes and the quote toggles quoting; 2n+1 give n backslashes and a
-// literal quote; other backslashes are literal; inside quotes "" is a
-// literal quote.
-Args SplitLikeCRuntime(std::string_view s) {
-  Args args;
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  for (;;) {
-    while (i < n && blank(s[i])) ++i;
-    if (i >= n) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || !blank(s[i]))) {
-      if (s[i] == '\\') {
-        std::size_t k = 0;
-        for (; i < n && s[i] == '\\'; ++i) ++k;
-        const bool before_quote = i < n && s[i] == '"';
-        arg.append(before_quote ? k / 2 : k, '\\');
-        if (before_quote && k % 2 == 1) {
-          arg.push_back('"');
-          ++i;
-        }
-      } else if (s[i] == '"') {
-        if (quoted && i + 1 < n && s[i + 1] == '"') {
-          arg.push_back('"');
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        arg.push_back(s[i++]);
-      }
-    }
-    args.push_back(std::move(arg));
-  }
-  return args;
-}
 
 TEST(BuildParameters, Cases) {
   struct Case {
@@ -85,7 +44,7 @@ TEST(BuildParameters, Cases) {
     SCOPED_TRACE(c.name);
     const std::string parameters = BuildParameters(c.command, {});
     EXPECT_EQ(parameters, c.expected);
-    EXPECT_EQ(SplitLikeCRuntime(parameters),
+    EXPECT_EQ(test_support::CRuntimeArguments(parameters),
               Args(c.command.begin() + 1, c.command.end()));
   }
 }
@@ -95,7 +54,7 @@ TEST(BuildParameters, NothingIsCutOrDropped) {
   for (int i = 0; i < 20; ++i) command.push_back(std::string(1000, 'a' + i));
   const std::string parameters = BuildParameters(command, {});
   EXPECT_EQ(parameters.size(), 20 * 1000 + 19u);
-  EXPECT_EQ(SplitLikeCRuntime(parameters),
+  EXPECT_EQ(test_support::CRuntimeArguments(parameters),
             Args(command.begin() + 1, command.end()));
 }
 
@@ -114,7 +73,7 @@ TEST(BuildParameters, RoundTripsThroughTheCRuntimeSplit) {
       command.push_back(arg);
     }
     const std::string parameters = BuildParameters(command, {});
-    ASSERT_EQ(SplitLikeCRuntime(parameters),
+    ASSERT_EQ(test_support::CRuntimeArguments(parameters),
               Args(command.begin() + 1, command.end()))
         << "parameters: [" << parameters << "]";
   }
@@ -199,7 +158,7 @@ TEST(BuildBatchParameters, EveryArgumentIsQuotedForTheInterpreter) {
     const std::size_t start = std::string("/d /e:on /v:off /c \"").size();
     const std::string inner =
         parameters->substr(start, parameters->size() - start - 1);
-    Args split = SplitLikeCRuntime(inner);
+    Args split = test_support::CRuntimeArguments(inner);
     split.erase(split.begin());
     EXPECT_EQ(split, c.args);
   }

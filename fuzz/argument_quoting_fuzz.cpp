@@ -20,6 +20,7 @@
 #include "common/argument_quoting.h"
 #include "common/characters.h"
 #include "fuzz/fuzz_input.h"
+#include "test_support/c_runtime_split.h"
 
 namespace {
 
@@ -36,18 +37,12 @@ size_t Length(std::string_view text, size_t i, const LeadBytes& lead) {
                                                                           : 1;
 }
 
-// The arguments after the program word, by the C runtime's rules (those of
-// the current Microsoft runtimes): 2n backslashes and a quote give n
-// backslashes and open or close a quoted section, 2n+1 and a quote give n
-// and a literal quote, other backslashes are literal; inside a quoted
-// section "" is a literal quote; blanks and tabs outside one part
-// arguments.
+// The arguments after the program word (up to the closing quote, or the
+// first blank), by the C runtime's rules.
 std::vector<std::string> CRuntimeSplit(std::string_view line,
                                        const LeadBytes& lead) {
-  std::vector<std::string> args;
   size_t i = 0;
   const size_t n = line.size();
-  // The program word: up to the closing quote, or the first blank.
   if (n > 0 && line[0] == '"') {
     i = 1;
     while (i < n && line[i] != '"') i += Length(line, i, lead);
@@ -56,44 +51,7 @@ std::vector<std::string> CRuntimeSplit(std::string_view line,
     while (i < n && line[i] != ' ' && line[i] != '\t')
       i += Length(line, i, lead);
   }
-  for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= n) return args;
-    std::string arg;
-    bool quoted = false;
-    while (i < n) {
-      const char c = line[i];
-      if (!quoted && (c == ' ' || c == '\t')) break;
-      if (c == '\\') {
-        size_t backslashes = 0;
-        while (i < n && line[i] == '\\') ++backslashes, ++i;
-        if (i < n && line[i] == '"') {
-          arg.append(backslashes / 2, '\\');
-          if (backslashes % 2 == 1) {
-            arg.push_back('"');
-            ++i;
-          }
-        } else {
-          arg.append(backslashes, '\\');
-        }
-        continue;
-      }
-      if (c == '"') {
-        if (quoted && i + 1 < n && line[i + 1] == '"') {
-          arg.push_back('"');
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-        continue;
-      }
-      const size_t len = Length(line, i, lead);
-      arg.append(line.substr(i, len));
-      i += len;
-    }
-    args.push_back(std::move(arg));
-  }
+  return test_support::CRuntimeArguments(line.substr(i), lead);
 }
 
 bool HasAnyOf(std::string_view text, std::string_view bytes) {
