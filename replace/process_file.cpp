@@ -107,6 +107,12 @@ std::string OutputKey(const std::string& path, const Context& context) {
   return context.path_style.windows ? context.case_map.Upper(path) : path;
 }
 
+void NoteWritten(const platform::FileId& output,
+                 const std::optional<platform::FileId>& input,
+                 RunState& state) {
+  if (output.Known() && output != input) state.WrittenFiles.insert(output);
+}
+
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
                 RunState& state, Context& context) {
   const std::optional<platform::FileStamp> input =
@@ -124,11 +130,9 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
   const std::int64_t written_before = state.FileCount;
   const int result = ProcessFile(source_path, output_path, state, context);
   if (state.FileCount != written_before) {
-    // A dry run leaves a file rewritten in place as it was: still the
-    // input, which its other names (hard links) are too.
-    const auto output = platform::StampFile(output_path);
-    if (output && output->id.Known() && !(input && output->id == input->id))
-      state.WrittenFiles.insert(output->id);
+    if (const auto output = platform::StampFile(output_path))
+      NoteWritten(output->id, input ? std::optional(input->id) : std::nullopt,
+                  state);
   }
   return result;
 }

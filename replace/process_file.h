@@ -1,6 +1,7 @@
 // One input file turned into one output file, with the console questions.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,12 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
 std::string OutputKey(const std::string& path, const Context& context);
 
 // The parts of ProcessFile that the work ahead (work_ahead.h) shares.
+
+// A file written from `input` is no input from now on, unless it is the
+// input itself: a dry run leaves a file rewritten in place as it was, and
+// its other names (hard links) are still inputs too.
+void NoteWritten(const platform::FileId& output,
+                 const std::optional<platform::FileId>& input, RunState& state);
 
 // How the rewrite of a file ended, and why it failed.
 struct Ending {

@@ -175,7 +175,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
         if (const auto output = platform::StampFile(file.output))
           id = output->id;
       }
-      if (id && id->Known() && *id != input) state.WrittenFiles.insert(*id);
+      if (id) NoteWritten(*id, input, state);
       return CountWritten(file.output, done->changes, state, context);
     }
   }
