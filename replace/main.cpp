@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "replace/ask_user.h"
 #include "replace/case_map.h"
 #include "replace/driver.h"
 #include "replace/process_file.h"
@@ -46,8 +47,7 @@ int main(int argc, char** argv) {
     int code = textswap::RunTextSwap(args, context);
     // Reports that never reached standard output make no complete run.
     if (const int error = console.FinishOutput(); error != 0) {
-      common::WriteReason(console, "textswapc", "standard output",
-                          std::strerror(error));
+      textswap::Complain(console, "standard output", std::strerror(error));
       if (code == 0) code = 1;
     }
     return code;
