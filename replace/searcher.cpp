@@ -206,87 +206,79 @@ inline void Scan::TakeMatches(std::size_t p, unsigned hits) {
 
 namespace {
 
+// What each width supplies to Lanes, compiled for its own target. Vectors
+// go by reference: by value they would cross Lanes' members, which have no
+// target of their own (all of it is inlined into the target's wrapper).
 #if defined(TEXTSWAP_WIDE)
-// Sixteen candidates at a time, each tested on the filter's three bytes.
-class WideLanes {
- public:
+struct WideOps {  // sixteen candidates at a time
+  using Vec = __m128i;
   static constexpr std::size_t kWidth = 16;
-  TEXTSWAP_WIDE_TARGET WideLanes(FilterLane first, FilterLane second,
-                                 FilterLane third)
-      : first_(first.index),
-        second_(second.index),
-        third_(third.index),
-        first_mask_(Splat(first.mask)),
-        first_value_(Splat(first.value)),
-        second_mask_(Splat(second.mask)),
-        second_value_(Splat(second.value)),
-        third_mask_(Splat(third.mask)),
-        third_value_(Splat(third.value)) {}
-  // Bit i: the candidate at + i passes.
-  TEXTSWAP_WIDE_TARGET unsigned Passing(const char* at) const {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_and_si128(Passes(at + first_, first_mask_, first_value_),
-                      Passes(at + second_, second_mask_, second_value_)),
-        Passes(at + third_, third_mask_, third_value_))));
+  TEXTSWAP_WIDE_TARGET static void Splat(Vec& out, unsigned char byte) {
+    out = _mm_set1_epi8(static_cast<char>(byte));
   }
-
- private:
-  TEXTSWAP_WIDE_TARGET static __m128i Splat(unsigned char byte) {
-    return _mm_set1_epi8(static_cast<char>(byte));
+  TEXTSWAP_WIDE_TARGET static void Passes(Vec& out, const char* at,
+                                          const Vec& mask, const Vec& value) {
+    const Vec bytes = _mm_loadu_si128(reinterpret_cast<const Vec*>(at));
+    out = _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value);
   }
-  TEXTSWAP_WIDE_TARGET static __m128i Passes(const char* at, __m128i mask,
-                                             __m128i value) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return _mm_cmpeq_epi8(_mm_or_si128(bytes, mask), value);
+  TEXTSWAP_WIDE_TARGET static unsigned AllThree(const Vec& a, const Vec& b,
+                                                const Vec& c) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), c)));
   }
-
-  // Kept apart, not in arrays, so that they stay in registers.
-  std::size_t first_, second_, third_;
-  __m128i first_mask_, first_value_, second_mask_, second_value_, third_mask_,
-      third_value_;
 };
 #endif
 
 #if defined(TEXTSWAP_AVX2)
-// Thirty-two candidates at a time.
-class Avx2Lanes {
- public:
+struct Avx2Ops {  // thirty-two candidates at a time
+  using Vec = __m256i;
   static constexpr std::size_t kWidth = 32;
-  TEXTSWAP_AVX2_TARGET Avx2Lanes(FilterLane first, FilterLane second,
-                                 FilterLane third)
-      : first_(first.index),
-        second_(second.index),
-        third_(third.index),
-        first_mask_(Splat(first.mask)),
-        first_value_(Splat(first.value)),
-        second_mask_(Splat(second.mask)),
-        second_value_(Splat(second.value)),
-        third_mask_(Splat(third.mask)),
-        third_value_(Splat(third.value)) {}
-  TEXTSWAP_AVX2_TARGET unsigned Passing(const char* at) const {
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-        _mm256_and_si256(Passes(at + first_, first_mask_, first_value_),
-                         Passes(at + second_, second_mask_, second_value_)),
-        Passes(at + third_, third_mask_, third_value_))));
+  TEXTSWAP_AVX2_TARGET static void Splat(Vec& out, unsigned char byte) {
+    out = _mm256_set1_epi8(static_cast<char>(byte));
+  }
+  TEXTSWAP_AVX2_TARGET static void Passes(Vec& out, const char* at,
+                                          const Vec& mask, const Vec& value) {
+    const Vec bytes = _mm256_loadu_si256(reinterpret_cast<const Vec*>(at));
+    out = _mm256_cmpeq_epi8(_mm256_or_si256(bytes, mask), value);
+  }
+  TEXTSWAP_AVX2_TARGET static unsigned AllThree(const Vec& a, const Vec& b,
+                                                const Vec& c) {
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(a, b), c)));
+  }
+};
+#endif
+
+// kWidth candidates at a time, each tested on the filter's three bytes.
+template <typename Ops>
+class Lanes {
+ public:
+  static constexpr std::size_t kWidth = Ops::kWidth;
+  __attribute__((always_inline))
+  Lanes(FilterLane first, FilterLane second, FilterLane third)
+      : first_(first.index), second_(second.index), third_(third.index) {
+    Ops::Splat(first_mask_, first.mask);
+    Ops::Splat(first_value_, first.value);
+    Ops::Splat(second_mask_, second.mask);
+    Ops::Splat(second_value_, second.value);
+    Ops::Splat(third_mask_, third.mask);
+    Ops::Splat(third_value_, third.value);
+  }
+  // Bit i: the candidate at + i passes.
+  __attribute__((always_inline)) unsigned Passing(const char* at) const {
+    typename Ops::Vec a, b, c;
+    Ops::Passes(a, at + first_, first_mask_, first_value_);
+    Ops::Passes(b, at + second_, second_mask_, second_value_);
+    Ops::Passes(c, at + third_, third_mask_, third_value_);
+    return Ops::AllThree(a, b, c);
   }
 
  private:
-  TEXTSWAP_AVX2_TARGET static __m256i Splat(unsigned char byte) {
-    return _mm256_set1_epi8(static_cast<char>(byte));
-  }
-  TEXTSWAP_AVX2_TARGET static __m256i Passes(const char* at, __m256i mask,
-                                             __m256i value) {
-    const __m256i bytes =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    return _mm256_cmpeq_epi8(_mm256_or_si256(bytes, mask), value);
-  }
-
   // Kept apart, not in arrays, so that they stay in registers.
   std::size_t first_, second_, third_;
-  __m256i first_mask_, first_value_, second_mask_, second_value_, third_mask_,
-      third_value_;
+  typename Ops::Vec first_mask_, first_value_, second_mask_, second_value_,
+      third_mask_, third_value_;
 };
-#endif
 
 }  // namespace
 
@@ -313,13 +305,13 @@ __attribute__((always_inline)) inline void Scan::FillByLanes(std::size_t& p) {
 
 #if defined(TEXTSWAP_WIDE)
 TEXTSWAP_WIDE_TARGET void Scan::FillByPairWide(std::size_t& p) {
-  FillByLanes<WideLanes>(p);
+  FillByLanes<Lanes<WideOps>>(p);
 }
 #endif
 
 #if defined(TEXTSWAP_AVX2)
 TEXTSWAP_AVX2_TARGET void Scan::FillByPairAvx2(std::size_t& p) {
-  FillByLanes<Avx2Lanes>(p);
+  FillByLanes<Lanes<Avx2Ops>>(p);
 }
 #endif
 
