@@ -200,7 +200,13 @@ class AtomicSave {
 // handler has no need to know: where it would need a temporary file with a
 // name before Commit (POSIX without O_TMPFILE), nothing is begun and
 // `error` stays kNone. It also tells what it replaces (Replaces).
-enum class SaveFrom { kCaller, kWorker };
+// kWorkerUnlisted: a worker's save of a path whose name the caller's
+// listing of its directory did not hold. POSIX begins it as a new file
+// without a look at the path, since looking up a name the system has not
+// cached locks the directory against the links and renames of other
+// threads; its Commit fails, as any new file's does, where the path was
+// taken meanwhile. Win32 looks as for kWorker.
+enum class SaveFrom { kCaller, kWorker, kWorkerUnlisted };
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
                                       Error* error = nullptr,
                                       SaveFrom from = SaveFrom::kCaller);

@@ -610,12 +610,14 @@ class PosixAtomicSave : public AtomicSave {
 
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
                                       SaveFrom from) {
-  const std::optional<ResolvedTarget> target = CheckSaveTarget(path, error);
+  const std::optional<ResolvedTarget> target =
+      from == SaveFrom::kWorkerUnlisted ? ResolvedTarget{path, {}}
+                                        : CheckSaveTarget(path, error);
   if (!target) return nullptr;
   auto save = std::make_unique<PosixAtomicSave>(
       target->path, target->existing ? &*target->existing : nullptr);
   // The interrupt handler knows one named temporary file, the caller's.
-  if (!save->Open(from == SaveFrom::kWorker)) {
+  if (!save->Open(from != SaveFrom::kCaller)) {
     Report(error, save->error());
     return nullptr;
   }

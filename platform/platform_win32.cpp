@@ -535,7 +535,7 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
     Report(error, save->error());
     return nullptr;
   }
-  if (from == SaveFrom::kWorker && save->Replacing()) {
+  if (from != SaveFrom::kCaller && save->Replacing()) {
     if (const auto stamp = StampFile(path)) save->SetReplaces(stamp->id);
   }
   return save;

@@ -98,6 +98,22 @@ bool MeetsAShownOutput(const std::string& pattern,
   return false;
 }
 
+// Marks the outputs whose names the listing of the output directory (by
+// the name pattern that found the inputs) lacks, so that the work ahead
+// looks at their paths only as it commits them. Where the directory cannot
+// be listed, none.
+void MarkUnlistedOutputs(const std::string& output_pattern,
+                         const std::vector<std::string>& names,
+                         std::vector<FilePair>& files) {
+  platform::Error error;
+  std::vector<std::string> listed = platform::FindFiles(output_pattern, &error);
+  if (error.kind != platform::Error::kNone) return;
+  std::sort(listed.begin(), listed.end());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    files[i].output_listed =
+        std::binary_search(listed.begin(), listed.end(), names[i]);
+}
+
 }  // namespace
 
 Arguments ScanCommandLine(const std::vector<std::string>& args,
@@ -251,6 +267,8 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
     if (context.workers > 0 && files.size() > 1 && !state.DryRun &&
         limits.files > 1) {
+      MarkUnlistedOutputs(output_dir + pattern.substr(source_dir.size()), names,
+                          files);
       try {
         ahead = std::make_unique<WorkAhead>(files, state, context.case_map,
                                             context.workers, limits);

@@ -49,18 +49,28 @@ WorkAhead::~WorkAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
+bool WorkAhead::Claimable() const {
+  return next_ < slots_.size() && next_ - taken_ < limits_.files;
+}
+
 void WorkAhead::Work() {
   std::string buffer;  // kept from file to file, as the caller's is
   std::unique_lock lock(mutex_);
   for (;;) {
-    claimable_.wait(lock, [this] {
-      return stop_ || (next_ < slots_.size() && next_ - taken_ < limits_.files);
-    });
+    if (!stop_ && !Claimable()) {
+      ++sleeping_;
+      claimable_.wait(lock, [this] { return stop_ || Claimable(); });
+      --sleeping_;
+    }
     if (stop_) return;
     const std::size_t i = next_++;
     slots_[i].stage = Stage::Running;
     const bool rewrite_all = rewrite_all_;
+    // A woken worker wakes the next, so that the caller, which commits
+    // every file and is the one the run waits for, wakes few.
+    const bool wake = sleeping_ > 0 && Claimable();
     lock.unlock();
+    if (wake) claimable_.notify_one();
     std::optional<Done> done;
     try {
       done = Rewrite(i, rewrite_all, buffer);
@@ -87,8 +97,10 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
   Reserve(i, input->Size());
   Done done;
   done.input = input->Id();
-  done.save =
-      platform::BeginSave(file.output, nullptr, platform::SaveFrom::kWorker);
+  done.save = platform::BeginSave(file.output, nullptr,
+                                  file.output_listed
+                                      ? platform::SaveFrom::kWorker
+                                      : platform::SaveFrom::kWorkerUnlisted);
   // An existing output may need a question, which must come in order.
   if (!done.save || (!rewrite_all && done.save->Replacing()))
     return std::nullopt;
@@ -104,7 +116,10 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
   // replace a file that is open.
   input.reset();
   if (!done.save->Ready()) return std::nullopt;
-  done.final_path = platform::FinalPath(file.output);
+  // A path with nothing at it is its own final path.
+  done.final_path = done.save->Replacing() || file.output_listed
+                        ? platform::FinalPath(file.output)
+                        : file.output;
   return done;
 }
 
@@ -129,10 +144,13 @@ std::optional<WorkAhead::Done> WorkAhead::Take(std::size_t i) {
   taken_ = i + 1;
   std::optional<Done> done = std::move(slot.done);
   slot.done.reset();
+  // Workers sleep until half the files ahead are taken, then wake one
+  // another: a wake-up costs the caller more than a commit (a futex call
+  // and a processor woken on Linux, a round trip to the server under Wine).
+  const bool wake =
+      sleeping_ > 0 && Claimable() && next_ - taken_ <= limits_.files / 2;
   lock.unlock();
-  // A wake-up per file for one worker: under Wine each costs a round trip
-  // to the server.
-  claimable_.notify_one();
+  if (wake) claimable_.notify_one();
   room_.notify_all();
   return done;
 }

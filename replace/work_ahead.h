@@ -28,6 +28,9 @@ namespace textswap {
 struct FilePair {
   std::string source;
   std::string output;
+  // False where the output's name was not in its directory's listing: the
+  // work ahead then begins it as a new file without a look at the path.
+  bool output_listed = true;
 };
 
 // How many files may wait ahead at once and how many of their bytes: in
@@ -86,6 +89,8 @@ class WorkAhead {
   };
 
   void Work();
+  // Whether a worker may begin the next file; called with mutex_ held.
+  bool Claimable() const;
   // File `i` rewritten into a readied save; nothing when that did not go
   // plainly.
   std::optional<Done> Rewrite(std::size_t i, bool rewrite_all,
@@ -112,6 +117,7 @@ class WorkAhead {
   std::vector<Slot> slots_;
   std::size_t next_ = 0;   // the next file a worker begins
   std::size_t taken_ = 0;  // files the caller has taken
+  int sleeping_ = 0;       // workers waiting for a file to begin
   std::uint64_t bytes_ = 0;
   bool rewrite_all_ = false;
   bool stop_ = false;

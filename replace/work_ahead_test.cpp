@@ -367,15 +367,19 @@ TEST_F(WorkAheadTest, ChangesMadeMeanwhile) {
   struct Case {
     const char* name;
     bool in_place;
+    bool listed;  // the outputs' names were in their directory's listing
     std::function<void()> change;
     std::string expected;  // file 5 at the end
     std::int64_t written;
   };
   const Case cases[] = {
-      {"an output made meanwhile is left alone (-s)", false,
+      {"an output made meanwhile is left alone (-s)", false, true,
        [&] { WriteFileBytes(out + Name(5), "made meanwhile\n"); },
        "made meanwhile\n", kFiles - 1},
-      {"an input replaced meanwhile is rewritten as it is now (-y)", true,
+      {"an output made meanwhile, not listed before, is left alone (-s)", false,
+       false, [&] { WriteFileBytes(out + Name(5), "made meanwhile\n"); },
+       "made meanwhile\n", kFiles - 1},
+      {"an input replaced meanwhile is rewritten as it is now (-y)", true, true,
        [&] {
          WriteFileBytes(in + "new.tmp", "a new cat\n");
          fs::rename(in + "new.tmp", in + Name(5));
@@ -391,7 +395,8 @@ TEST_F(WorkAheadTest, ChangesMadeMeanwhile) {
     fs::create_directory(dir_.Join("out"));
     std::vector<FilePair> files;
     for (int i = 0; i < kFiles; ++i)
-      files.push_back({in + Name(i), (c.in_place ? in : out) + Name(i)});
+      files.push_back(
+          {in + Name(i), (c.in_place ? in : out) + Name(i), c.listed});
     RunState state;
     state.SearchList = {"cat"};
     state.ReplaceList = {"dog"};
