@@ -46,6 +46,7 @@ WorkAhead::~WorkAhead() {
   }
   claimable_.notify_all();
   room_.notify_all();
+  may_open_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -88,22 +89,100 @@ void WorkAhead::Work() {
   }
 }
 
+WorkAhead::Opening::Opening(WorkAhead& ahead) : ahead_(ahead) {
+  std::unique_lock lock(ahead_.mutex_);
+  ahead_.may_open_.wait(lock,
+                        [this] { return ahead_.stop_ || !ahead_.replacing_; });
+  stopped_ = ahead_.stop_;
+  ++ahead_.opening_;
+}
+
+WorkAhead::Opening::~Opening() {
+  const std::lock_guard lock(ahead_.mutex_);
+  --ahead_.opening_;
+  if (ahead_.replacing_) ahead_.released_.notify_one();
+}
+
+bool WorkAhead::HeldInput::Open(const std::string& path) {
+  Close();
+  const Opening opening(ahead_);
+  if (opening.Stopped()) return false;
+  std::unique_ptr<platform::InputFile> file = platform::OpenInput(path);
+  if (!file) return false;
+  std::optional<platform::FileId> id = file->Id();
+  const std::lock_guard lock(ahead_.mutex_);
+  if (id && id->Known()) {
+    ahead_.held_.insert(*id);
+  } else {
+    ++ahead_.held_untold_;
+  }
+  file_ = std::move(file);
+  id_ = id;
+  return true;
+}
+
+void WorkAhead::HeldInput::Close() {
+  if (!file_) return;
+  file_.reset();
+  const std::lock_guard lock(ahead_.mutex_);
+  if (id_ && id_->Known()) {
+    ahead_.held_.erase(ahead_.held_.find(*id_));
+  } else {
+    --ahead_.held_untold_;
+  }
+  id_.reset();
+  if (ahead_.replacing_) ahead_.released_.notify_one();
+}
+
+WorkAhead::Replacing::Replacing(WorkAhead& ahead,
+                                const std::optional<platform::FileId>& old)
+    : ahead_(ahead) {
+  std::unique_lock lock(ahead_.mutex_);
+  ahead_.replacing_ = true;
+  ahead_.released_.wait(lock, [&] {
+    if (ahead_.opening_ > 0 || ahead_.held_untold_ > 0) return false;
+    return old && old->Known() ? !ahead_.held_.contains(*old)
+                               : ahead_.held_.empty();
+  });
+}
+
+WorkAhead::Replacing::~Replacing() {
+  {
+    const std::lock_guard lock(ahead_.mutex_);
+    ahead_.replacing_ = false;
+  }
+  ahead_.may_open_.notify_all();
+}
+
 std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
                                                   bool rewrite_all,
                                                   std::string& buffer) {
   const FilePair& file = files_[i];
-  std::unique_ptr<platform::InputFile> input = platform::OpenInput(file.source);
-  if (!input) return std::nullopt;
-  Reserve(i, input->Size());
   Done done;
-  done.input = input->Id();
-  done.save = platform::BeginSave(file.output, nullptr,
-                                  file.output_listed
-                                      ? platform::SaveFrom::kWorker
-                                      : platform::SaveFrom::kWorkerUnlisted);
+  {
+    // Telling what the save replaces opens it. Begun before the input is
+    // held, so that no worker waits for the caller with an input open.
+    const Opening opening(*this);
+    if (opening.Stopped()) return std::nullopt;
+    done.save = platform::BeginSave(file.output, nullptr,
+                                    file.output_listed
+                                        ? platform::SaveFrom::kWorker
+                                        : platform::SaveFrom::kWorkerUnlisted);
+  }
   // An existing output may need a question, which must come in order.
   if (!done.save || (!rewrite_all && done.save->Replacing()))
     return std::nullopt;
+  HeldInput input(*this);
+  if (!input.Open(file.source)) return std::nullopt;
+  while (!TryReserve(i, input->Size())) {
+    // Not with the input open: the caller may be waiting for it to close
+    // before it takes the files that would make room.
+    const std::uint64_t size = input->Size();
+    input.Close();
+    WaitForRoom(i, size);
+    if (!input.Open(file.source)) return std::nullopt;
+  }
+  done.input = input.Id();
   {
     const std::lock_guard lock(mutex_);
     if (stop_) return std::nullopt;
@@ -114,7 +193,7 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
     return std::nullopt;
   // Closed before the save takes the path: in place, Windows refuses to
   // replace a file that is open.
-  input.reset();
+  input.Close();
   if (!done.save->Ready()) return std::nullopt;
   // A path with nothing at it is its own final path.
   done.final_path = done.save->Replacing() || file.output_listed
@@ -123,13 +202,19 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
   return done;
 }
 
-void WorkAhead::Reserve(std::size_t i, std::uint64_t bytes) {
+bool WorkAhead::TryReserve(std::size_t i, std::uint64_t bytes) {
+  const std::lock_guard lock(mutex_);
+  if (!stop_ && taken_ != i && bytes_ + bytes > limits_.bytes) return false;
+  bytes_ += bytes;
+  slots_[i].bytes = bytes;
+  return true;
+}
+
+void WorkAhead::WaitForRoom(std::size_t i, std::uint64_t bytes) {
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] {
     return stop_ || taken_ == i || bytes_ + bytes <= limits_.bytes;
   });
-  bytes_ += bytes;
-  slots_[i].bytes = bytes;
 }
 
 std::optional<WorkAhead::Done> WorkAhead::Take(std::size_t i) {
@@ -165,6 +250,12 @@ void WorkAhead::NoteReplaced(bool replacing,
   }
 }
 
+bool WorkAhead::CommitSave(platform::AtomicSave& save) {
+  if (!save.Replacing()) return save.Commit();
+  const Replacing replacing(*this, save.Replaces());
+  return save.Commit();
+}
+
 bool WorkAhead::StillCurrent(const Done& done) const {
   if (blind_ || replaced_.count(*done.input) != 0) return false;
   return done.save->Unchanged();
@@ -184,7 +275,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     const bool taken = state.WrittenFiles.contains(input) ||
                        state.TakenInputs.contains({input, key});
     if (taken && done->save->Replacing()) return ResultYes;
-    if (!taken && done->save->Commit()) {
+    if (!taken && CommitSave(*done->save)) {
       ++committed_ahead_;
       state.TakenInputs.emplace(input, std::move(key));
       NoteReplaced(done->save->Replacing(), done->save->Replaces());
@@ -204,10 +295,16 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
   const std::optional<platform::FileStamp> old =
       platform::StampFile(file.output);
   const bool existed = old || platform::OutputExists(file.output);
+  const std::optional<platform::FileId> old_id =
+      old ? std::optional(old->id) : std::nullopt;
   const std::int64_t written_before = state.FileCount;
-  const int result = ProcessOnce(file.source, file.output, state, context);
-  if (state.FileCount != written_before)
-    NoteReplaced(existed, old ? std::optional(old->id) : std::nullopt);
+  int result;
+  {
+    std::optional<Replacing> replacing;
+    if (existed) replacing.emplace(*this, old_id);
+    result = ProcessOnce(file.source, file.output, state, context);
+  }
+  if (state.FileCount != written_before) NoteReplaced(existed, old_id);
   {
     const std::lock_guard lock(mutex_);
     rewrite_all_ = state.RewriteAll;

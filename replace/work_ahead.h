@@ -88,6 +88,52 @@ class WorkAhead {
     std::uint64_t bytes = 0;   // counted against the limit while held
   };
 
+  // Windows refuses to replace a file that is open under any of its
+  // names. So the caller replaces nothing while a worker opens a file
+  // (Opening) or holds open the one to be replaced (HeldInput), and no
+  // worker opens a file while it replaces one (Replacing).
+  class Opening {
+   public:
+    explicit Opening(WorkAhead& ahead);
+    ~Opening();
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
+    // The run stopped before the worker could open anything.
+    bool Stopped() const { return stopped_; }
+
+   private:
+    WorkAhead& ahead_;
+    bool stopped_ = false;
+  };
+  class HeldInput {
+   public:
+    explicit HeldInput(WorkAhead& ahead) : ahead_(ahead) {}
+    ~HeldInput() { Close(); }
+    HeldInput(const HeldInput&) = delete;
+    HeldInput& operator=(const HeldInput&) = delete;
+    bool Open(const std::string& path);
+    void Close();
+    platform::InputFile* operator->() const { return file_.get(); }
+    platform::InputFile& operator*() const { return *file_; }
+    const std::optional<platform::FileId>& Id() const { return id_; }
+
+   private:
+    WorkAhead& ahead_;
+    std::unique_ptr<platform::InputFile> file_;
+    std::optional<platform::FileId> id_;
+  };
+  class Replacing {
+   public:
+    // `old`: nothing, or unknown, for a file that could not be told.
+    Replacing(WorkAhead& ahead, const std::optional<platform::FileId>& old);
+    ~Replacing();
+    Replacing(const Replacing&) = delete;
+    Replacing& operator=(const Replacing&) = delete;
+
+   private:
+    WorkAhead& ahead_;
+  };
+
   void Work();
   // Whether a worker may begin the next file; called with mutex_ held.
   bool Claimable() const;
@@ -95,13 +141,17 @@ class WorkAhead {
   // plainly.
   std::optional<Done> Rewrite(std::size_t i, bool rewrite_all,
                               std::string& buffer);
-  // Waits until the bytes of file `i` fit in the limit, or it is the
-  // next to be taken.
-  void Reserve(std::size_t i, std::uint64_t bytes);
+  // Counts the bytes of file `i` against the limit where they fit, or it
+  // is the next to be taken; false otherwise.
+  bool TryReserve(std::size_t i, std::uint64_t bytes);
+  // Waits until TryReserve could succeed.
+  void WaitForRoom(std::size_t i, std::uint64_t bytes);
   // What was done ahead for file `i`, once it is done.
   std::optional<Done> Take(std::size_t i);
   // Whether committing `done` is what ProcessOnce would do now.
   bool StillCurrent(const Done& done) const;
+  // Commits `save`; a replacement once no worker holds what it replaces.
+  bool CommitSave(platform::AtomicSave& save);
   // A file written in this pattern; `old`: the one it replaced.
   void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
 
@@ -113,7 +163,9 @@ class WorkAhead {
   std::mutex mutex_;
   std::condition_variable claimable_;  // a worker may begin a file
   std::condition_variable finished_;   // the file the caller waits for
-  std::condition_variable room_;       // bytes or the next turn for Reserve
+  std::condition_variable room_;       // bytes or the next turn for TryReserve
+  std::condition_variable may_open_;   // no replacement under way
+  std::condition_variable released_;   // an opening or a held input ended
   std::vector<Slot> slots_;
   std::size_t next_ = 0;   // the next file a worker begins
   std::size_t taken_ = 0;  // files the caller has taken
@@ -121,6 +173,11 @@ class WorkAhead {
   std::uint64_t bytes_ = 0;
   bool rewrite_all_ = false;
   bool stop_ = false;
+
+  std::multiset<platform::FileId> held_;  // inputs open on workers
+  int held_untold_ = 0;  // of them, ones that could not be told
+  int opening_ = 0;
+  bool replacing_ = false;
 
   // Files replaced in this pattern: a later input that is one of them may
   // have been read before it was replaced.

@@ -144,6 +144,16 @@ class WorkAheadTest : public ::testing::Test {
     }
   }
 
+  // A silent run of cat -> dog, without questions where `rewrite_all`.
+  static RunState CatToDog(bool rewrite_all) {
+    RunState state;
+    state.SearchList = {"cat"};
+    state.ReplaceList = {"dog"};
+    state.RewriteAll = rewrite_all;
+    state.Silent = true;
+    return state;
+  }
+
   test_support::TempDir dir_;
   CaseMap case_map_;
 };
@@ -301,26 +311,34 @@ TEST_F(WorkAheadTest, LinkedInputs) {
   struct Link {
     const char* name;
     bool symbolic;
-    const char* out;   // output directory, under the root
-    const char* from;  // the link, under the root
-    const char* to;    // what it links, under the root or relative
+    const char* out;                 // output directory, under the root
+    std::vector<const char*> froms;  // the links, under the root
+    const char* to;  // what they link, under the root or relative
     std::vector<std::string> answers;  // none: -y
   };
-  // f01 is large, so that the link after it is read while it is still
-  // rewritten.
+  // f01 is large, so that a link after it is read while it is still
+  // rewritten. Several links keep several workers reading the file as the
+  // first name of it is replaced.
   const Link links[] = {
-      {"symlinks in place", true, "in", "in/lf01.txt", "f01.txt", {}},
-      {"hard links in place", false, "in", "in/lf01.txt", "in/f01.txt", {}},
+      {"symlinks in place", true, "in", {"in/lf01.txt"}, "f01.txt", {}},
+      {"hard links in place", false, "in", {"in/lf01.txt"}, "in/f01.txt", {}},
+      {"many hard links in place",
+       false,
+       "in",
+       {"in/lf01.txt", "in/lf02.txt", "in/lf03.txt", "in/lf04.txt",
+        "in/lf05.txt", "in/lf06.txt", "in/lf07.txt"},
+       "in/f01.txt",
+       {}},
       {"an input that links to an output replaced before it",
        true,
        "out",
-       "in/f01z.txt",
+       {"in/f01z.txt"},
        "../out/f01.txt",
        {}},
       {"the same, the output replaced after its question",
        true,
        "out",
-       "in/f01z.txt",
+       {"in/f01z.txt"},
        "../out/f01.txt",
        {"y"}},
   };
@@ -338,19 +356,21 @@ TEST_F(WorkAheadTest, LinkedInputs) {
                  std::string large;
                  for (int i = 0; i < 1000000; ++i) large += "a cat and a cat\n";
                  WriteFileBytes(r + native("in/f01.txt"), large);
-                 std::error_code error;
-                 const fs::path from = r + native(link.from);
-                 if (link.symbolic)
-                   fs::create_symlink(native(link.to), from, error);
-                 else
-                   fs::create_hard_link(r + native(link.to), from, error);
+                 for (const char* name : link.froms) {
+                   std::error_code error;
+                   const fs::path from = r + native(name);
+                   if (link.symbolic)
+                     fs::create_symlink(native(link.to), from, error);
+                   else
+                     fs::create_hard_link(r + native(link.to), from, error);
+                 }
                },
                {"@in" + sep + "*.txt", std::string("@") + link.out, "@t.ini"},
                link.answers,
                0};
     if (link.answers.empty()) s.args.insert(s.args.begin(), "-y");
     const Outcome probe = Run(s, 0);
-    if (probe.tree.count(native(link.from)) == 0) {
+    if (probe.tree.count(native(link.froms.front())) == 0) {
       std::printf("(%s not made here: case passed over)\n", link.name);
       continue;
     }
@@ -397,10 +417,7 @@ TEST_F(WorkAheadTest, ChangesMadeMeanwhile) {
     for (int i = 0; i < kFiles; ++i)
       files.push_back(
           {in + Name(i), (c.in_place ? in : out) + Name(i), c.listed});
-    RunState state;
-    state.SearchList = {"cat"};
-    state.ReplaceList = {"dog"};
-    state.Silent = true;
+    RunState state = CatToDog(false);
     state.RewriteAll = c.in_place;
     ScriptedConsole console;
     Context context{console, case_map_, {}, platform::NativePathStyle()};
@@ -432,10 +449,7 @@ TEST_F(WorkAheadTest, Limits) {
     SCOPED_TRACE(limits.files);
     std::error_code ignored;
     for (int i = 0; i < kFiles; ++i) fs::remove(out + Name(i), ignored);
-    RunState state;
-    state.SearchList = {"cat"};
-    state.ReplaceList = {"dog"};
-    state.Silent = true;
+    RunState state = CatToDog(false);
     ScriptedConsole console;
     Context context{console, case_map_, {}, platform::NativePathStyle()};
     {
@@ -452,6 +466,33 @@ TEST_F(WorkAheadTest, Limits) {
   }
 }
 
+// Names of one file replaced in place while the workers wait for room:
+// none may wait with the file open that the caller waits to replace.
+TEST_F(WorkAheadTest, LinksInPlaceUnderTheByteLimit) {
+  const std::string in = dir_.Join("in") + Sep();
+  fs::create_directory(dir_.Join("in"));
+  WriteFileBytes(in + "a.txt", "a cat\n");
+  std::vector<FilePair> files{{in + "a.txt", in + "a.txt"}};
+  for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt", "f.txt"}) {
+    std::error_code error;
+    fs::create_hard_link(in + "a.txt", in + name, error);
+    if (error) GTEST_SKIP() << "no hard links here";
+    files.push_back({in + name, in + name});
+  }
+  RunState state = CatToDog(true);
+  ScriptedConsole console;
+  Context context{console, case_map_, {}, platform::NativePathStyle()};
+  {
+    WorkAhead ahead(files, state, case_map_, 4, WorkAheadLimits{4, 1});
+    for (std::size_t i = 0; i < files.size(); ++i)
+      ASSERT_EQ(ahead.Process(i, state, context), ResultYes);
+  }
+  EXPECT_EQ(state.FileCount, static_cast<std::int64_t>(files.size()));
+  for (const FilePair& file : files)
+    EXPECT_EQ(ReadFileBytes(file.source), "a dog\r\n") << file.source;
+  EXPECT_EQ(test_support::ListDirectory(dir_.Join("in")).size(), files.size());
+}
+
 // A run stopped early drops what was done ahead: no temporary file stays.
 TEST_F(WorkAheadTest, StoppedRunLeavesNoTemporaryFile) {
   const std::string in = dir_.Join("in") + Sep();
@@ -459,11 +500,7 @@ TEST_F(WorkAheadTest, StoppedRunLeavesNoTemporaryFile) {
   std::vector<FilePair> files;
   for (int i = 0; i < kFiles; ++i)
     files.push_back({in + Name(i), in + Name(i)});
-  RunState state;
-  state.SearchList = {"cat"};
-  state.ReplaceList = {"dog"};
-  state.RewriteAll = true;
-  state.Silent = true;
+  RunState state = CatToDog(true);
   ScriptedConsole console;
   Context context{console, case_map_, {}, platform::NativePathStyle()};
   {
