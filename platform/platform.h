@@ -205,7 +205,8 @@ class AtomicSave {
 // without a look at the path, since looking up a name the system has not
 // cached locks the directory against the links and renames of other
 // threads; its Commit fails, as any new file's does, where the path was
-// taken meanwhile. Win32 looks as for kWorker.
+// taken meanwhile. Win32 does the same: under Wine a look at a name that is
+// not there reads the whole directory.
 enum class SaveFrom { kCaller, kWorker, kWorkerUnlisted };
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
                                       Error* error = nullptr,

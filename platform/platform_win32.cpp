@@ -440,8 +440,7 @@ namespace {
 
 class Win32InputFile : public InputFile {
  public:
-  Win32InputFile(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info)
-      : file_(file), size_(info.nFileSizeLow), id_(IdOf(info)) {}
+  Win32InputFile(HANDLE file, DWORD size) : file_(file), size_(size) {}
   ~Win32InputFile() override { ::CloseHandle(file_); }
   std::uint64_t Size() const override { return size_; }
   std::int64_t Read(char* data, std::size_t size) override {
@@ -453,12 +452,21 @@ class Win32InputFile : public InputFile {
     }
     return got;
   }
-  std::optional<FileId> Id() override { return id_; }
+  // Asked only when wanted: under Wine the volume serial number in the
+  // answer is a round trip to its volume manager (half a millisecond; the
+  // size takes a microsecond).
+  std::optional<FileId> Id() override {
+    if (!id_) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (::GetFileInformationByHandle(file_, &info)) id_ = IdOf(info);
+    }
+    return id_;
+  }
 
  private:
   HANDLE file_;
   std::uint64_t size_;
-  FileId id_;
+  std::optional<FileId> id_;
 };
 
 }  // namespace
@@ -477,18 +485,21 @@ std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
                       : open_error);
     return nullptr;
   }
-  // One call gives the size and the identity.
-  BY_HANDLE_FILE_INFORMATION info;
+  // A pipe or a device is no disk file.
   const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
-  const bool known = disk && ::GetFileInformationByHandle(file, &info);
-  if (!known || info.nFileSizeHigh != 0 || info.nFileSizeLow > kMaxLoadSize) {
+  DWORD high = 0;
+  ::SetLastError(NO_ERROR);
+  const DWORD low = disk ? ::GetFileSize(file, &high) : 0;
+  const bool known =
+      disk && (low != INVALID_FILE_SIZE || ::GetLastError() == NO_ERROR);
+  if (!known || high != 0 || low > kMaxLoadSize) {
     Report(error, !disk    ? Error{Error::kNotRegularFile}
                   : !known ? LastSystemError()
                            : Error{Error::kTooLarge});
     ::CloseHandle(file);
     return nullptr;
   }
-  return std::make_unique<Win32InputFile>(file, info);
+  return std::make_unique<Win32InputFile>(file, low);
 }
 
 namespace {
@@ -528,7 +539,11 @@ bool SaveWouldBegin(const std::string& path, Error* error) {
 // open of the old file.
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
                                       SaveFrom from) {
-  const std::optional<Look> old = CheckSaveTarget(path, error);
+  // A name the listing lacked is taken for a new file without a look: under
+  // Wine a look at a name that is not there reads the whole directory, and
+  // the move without replacing fails where something is there after all.
+  const std::optional<Look> old =
+      from == SaveFrom::kWorkerUnlisted ? Look{} : CheckSaveTarget(path, error);
   if (!old) return nullptr;
   auto save = std::make_unique<Win32AtomicSave>(path, *old);
   if (!save->Open()) {

@@ -322,18 +322,28 @@ TEST_F(Textswapc, QuotedSearchStringOf2047BytesIsReadWhole) {
 
 TEST_F(Textswapc, HiddenOrSystemOutputIsNotAskedAboutAndFailsToSave) {
   Put("in\\a.txt", "a\r\n");
+  Put("in\\b.txt", "a\r\n");
   const std::string output = Put("out\\a.txt", "old\r\n");
-  for (const DWORD attributes :
-       {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
-    SCOPED_TRACE(attributes);
-    if (!SetAttributes(output, attributes))
-      GTEST_SKIP() << "this file system keeps no DOS attributes";
-    // No -y: an overwrite question would wait for an answer that never comes.
-    const Outcome run = Run("-s in\\a.txt out opts.ini");
-    EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_EQ(ReadFileBytes(output), "old\r\n");
-    EXPECT_EQ(GetFileAttributesA(output.c_str()) & attributes, attributes);
-    EXPECT_EQ(ListDirectory(dir_.Join("out")), Names{"a.txt"});
+  // One file alone, and two, where the work ahead begins a.txt without a
+  // look (the listing of out passes over the hidden file) and its move
+  // finds the name taken.
+  for (const char* inputs : {"in\\a.txt", "in\\*.txt"}) {
+    for (const DWORD attributes :
+         {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+      SCOPED_TRACE(std::string(inputs) + " " + std::to_string(attributes));
+      std::filesystem::remove(dir_.Join("out\\b.txt"));
+      if (!SetAttributes(output, attributes))
+        GTEST_SKIP() << "this file system keeps no DOS attributes";
+      // No -y: an overwrite question would wait for an answer that never
+      // comes.
+      const Outcome run = Run("-s " + std::string(inputs) + " out opts.ini");
+      EXPECT_EQ(run.exit_code, 1) << run.output;
+      EXPECT_EQ(ReadFileBytes(output), "old\r\n");
+      EXPECT_EQ(GetFileAttributesA(output.c_str()) & attributes, attributes);
+      const bool both = std::string(inputs) == "in\\*.txt";
+      const Names expected = both ? Names{"a.txt", "b.txt"} : Names{"a.txt"};
+      EXPECT_EQ(ListDirectory(dir_.Join("out")), expected);
+    }
   }
   SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
