@@ -1,7 +1,9 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -195,11 +197,67 @@ Look LookAt(const std::string& path) {
               data.ftCreationTime, data.ftLastWriteTime};
 }
 
+// NtSetInformationFile, which ntdll has had since the first NT: a rename
+// through the handle that wrote the file spares the open and the close
+// that MoveFileExA makes around it, each a round trip to the server under
+// Wine, on the thread that commits the files one after another.
+using SetInformationFile = decltype(&::NtSetInformationFile);
+SetInformationFile FindSetInformationFile() {
+  static const auto call = reinterpret_cast<SetInformationFile>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(
+          ::GetModuleHandleA("ntdll.dll"), "NtSetInformationFile")));
+  return call;
+}
+
+// `path` as a full native path ("\??\C:\dir\name") in UTF-16, as the
+// ANSI file functions make it; empty where it is anything but a plain
+// drive-letter path, which MoveFileExA is left to take.
+std::wstring NativeDrivePath(const std::string& path) {
+  const std::string full =
+      GrowingCall(MAX_PATH, [&path](char* buf, DWORD size) {
+        return ::GetFullPathNameA(path.c_str(), size, buf, nullptr);
+      });
+  const bool drive = full.size() >= 3 && full.size() <= kAnsiPathMax &&
+                     ((full[0] >= 'A' && full[0] <= 'Z') ||
+                      (full[0] >= 'a' && full[0] <= 'z')) &&
+                     full[1] == ':' && full[2] == '\\';
+  if (!drive) return std::wstring();
+  const int length = ::MultiByteToWideChar(
+      CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()),
+                        &wide[0], length);
+  return L"\\??\\" + wide;
+}
+
+// Renames the open `file` to `target` (a native path), replacing a file
+// there only where `replace` says so. False where that failed, or where
+// the call is not there.
+bool RenameOpenFile(HANDLE file, const std::wstring& target, bool replace) {
+  const SetInformationFile set = FindSetInformationFile();
+  if (set == nullptr || target.empty()) return false;
+  const size_t bytes = target.size() * sizeof(wchar_t);
+  std::string buffer(
+      offsetof(FILE_RENAME_INFORMATION, FileName) + bytes + sizeof(wchar_t),
+      '\0');
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(&buffer[0]);
+  info->ReplaceIfExists = replace;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<ULONG>(bytes);
+  std::memcpy(info->FileName, target.data(), bytes);
+  IO_STATUS_BLOCK io{};
+  return set(file, &io, info, static_cast<ULONG>(buffer.size()),
+             FileRenameInformation) >= 0;
+}
+
 // The temporary file of a save, renamed over the path on Commit.
 class Win32AtomicSave : public AtomicSave {
  public:
-  Win32AtomicSave(std::string path, const Look& old)
-      : path_(std::move(path)), old_(old) {}
+  // `keep_open`: Ready keeps the file open for Commit to rename through
+  // (a worker's save, whose failed Commit ProcessOnce does again in turn).
+  Win32AtomicSave(std::string path, const Look& old, bool keep_open)
+      : path_(std::move(path)), old_(old), keep_open_(keep_open) {}
 
   ~Win32AtomicSave() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
@@ -223,9 +281,10 @@ class Win32AtomicSave : public AtomicSave {
     for (std::uint32_t i = 0; i < kTempAttempts; ++i) {
       std::string temp = dir + TempName(first + i, length);
       // Shared for deletion only, so that an interrupt can remove it.
+      // DELETE: a worker's save is renamed through this handle.
       file_ =
-          ::CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+          ::CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ != INVALID_HANDLE_VALUE) {
         temp_ = std::move(temp);
         RegisterUnfinished(temp_.c_str());
@@ -258,8 +317,12 @@ class Win32AtomicSave : public AtomicSave {
     bool ok = !Replacing() || ::FlushFileBuffers(file_) != 0;
     BY_HANDLE_FILE_INFORMATION info;
     if (ok && ::GetFileInformationByHandle(file_, &info)) id_ = IdOf(info);
-    if (!::CloseHandle(file_)) ok = false;
-    file_ = INVALID_HANDLE_VALUE;
+    if (ok && keep_open_) {
+      target_ = NativeDrivePath(path_);
+    } else {
+      if (!::CloseHandle(file_)) ok = false;
+      file_ = INVALID_HANDLE_VALUE;
+    }
     if (!ok) {
       failed_ = true;
       error_ = LastSystemError();
@@ -275,8 +338,17 @@ class Win32AtomicSave : public AtomicSave {
     // meanwhile.
     const DWORD replace = Replacing() ? MOVEFILE_REPLACE_EXISTING : 0;
     UnfinishedLock lock;
-    if (!::MoveFileExA(temp_.c_str(), path_.c_str(),
-                       replace | MOVEFILE_WRITE_THROUGH)) {
+    // Where the rename through the handle fails, the move fails alike and
+    // says why. The write-through of the move matters only to a copy
+    // across volumes, which a rename in one directory never is.
+    bool moved = false;
+    if (file_ != INVALID_HANDLE_VALUE) {
+      moved = RenameOpenFile(file_, target_, replace != 0);
+      ::CloseHandle(file_);
+      file_ = INVALID_HANDLE_VALUE;
+    }
+    if (!moved && !::MoveFileExA(temp_.c_str(), path_.c_str(),
+                                 replace | MOVEFILE_WRITE_THROUGH)) {
       failed_ = true;
       error_ = LastSystemError();
       return false;
@@ -309,6 +381,8 @@ class Win32AtomicSave : public AtomicSave {
   std::string temp_;
   std::string path_;
   Look old_;  // without attributes for a new file
+  bool keep_open_;
+  std::wstring target_;  // the native path, for the rename through file_
   std::optional<FileId> id_;
   std::optional<FileId> old_id_;
   bool failed_ = false;
@@ -545,7 +619,8 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
   const std::optional<Look> old =
       from == SaveFrom::kWorkerUnlisted ? Look{} : CheckSaveTarget(path, error);
   if (!old) return nullptr;
-  auto save = std::make_unique<Win32AtomicSave>(path, *old);
+  auto save =
+      std::make_unique<Win32AtomicSave>(path, *old, from != SaveFrom::kCaller);
   if (!save->Open()) {
     Report(error, save->error());
     return nullptr;
