@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "common/characters.h"
 #include "common/command_line.h"
@@ -197,16 +200,52 @@ Look LookAt(const std::string& path) {
               data.ftCreationTime, data.ftLastWriteTime};
 }
 
-// NtSetInformationFile, which ntdll has had since the first NT: a rename
-// through the handle that wrote the file spares the open and the close
-// that MoveFileExA makes around it, each a round trip to the server under
-// Wine, on the thread that commits the files one after another.
+// A function of ntdll, which Windows has had since the first NT, found at
+// run time; null where it is not there.
+template <typename Call>
+Call FindNtCall(const char* name) {
+  return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), name)));
+}
+
+// A rename through the handle that wrote the file spares the open and the
+// close that MoveFileExA makes around it, each a round trip to the server
+// under Wine, on the thread that commits the files one after another.
 using SetInformationFile = decltype(&::NtSetInformationFile);
 SetInformationFile FindSetInformationFile() {
-  static const auto call = reinterpret_cast<SetInformationFile>(
-      reinterpret_cast<void (*)()>(::GetProcAddress(
-          ::GetModuleHandleA("ntdll.dll"), "NtSetInformationFile")));
+  static const auto call =
+      FindNtCall<SetInformationFile>("NtSetInformationFile");
   return call;
+}
+
+// The identity of a file just made in `dir` through `file`. Its index
+// alone is a call of no cost (NtQueryInformationFile), while the volume
+// serial number that GetFileInformationByHandle adds is, under Wine, a
+// round trip to the volume manager of about half a millisecond. A file
+// made in a directory is on that directory's volume, so the number is
+// asked once a directory, of the first file made there.
+std::optional<FileId> IdOfFileMadeIn(HANDLE file, const std::string& dir) {
+  using QueryInformationFile = decltype(&::NtQueryInformationFile);
+  static const auto query =
+      FindNtCall<QueryInformationFile>("NtQueryInformationFile");
+  static std::mutex lock;
+  static std::vector<std::pair<std::string, DWORD>> volumes;
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  if (query != nullptr && query(file, &io, &internal, sizeof internal,
+                                FileInternalInformation) >= 0) {
+    const std::lock_guard held(lock);
+    for (const auto& [known, volume] : volumes) {
+      if (known == dir)
+        return FileId{
+            volume, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
+    }
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
+  const std::lock_guard held(lock);
+  if (volumes.size() < 16) volumes.emplace_back(dir, info.dwVolumeSerialNumber);
+  return IdOf(info);
 }
 
 // `path` as a full native path ("\??\C:\dir\name") in UTF-16, as the
@@ -315,8 +354,7 @@ class Win32AtomicSave : public AtomicSave {
     // A replaced file must reach the disk before the rename, or a power
     // loss could leave an empty file where the old one was.
     bool ok = !Replacing() || ::FlushFileBuffers(file_) != 0;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (ok && ::GetFileInformationByHandle(file_, &info)) id_ = IdOf(info);
+    if (ok) id_ = IdOfFileMadeIn(file_, DirectoryOf(path_));
     if (ok && keep_open_) {
       target_ = NativeDrivePath(path_);
     } else {
