@@ -11,8 +11,9 @@ medians, peak memory and ratios to cp. Peers that are not installed are
 left out. --quick uses a corpus a tenth of the size, for a trial run.
 
 The in-place table rewrites a fresh copy of the many files where they are,
-against the peers that edit in place and against cp + mv of the same
-files, the least an in-place rewrite must do. The Wine table runs the
+against the peers that edit in place, against cp + mv of the same
+files (the least an in-place rewrite must do) and against flush_floor.c
+(the least a flushed one costs on the disk). The Wine table runs the
 Windows build (--wine-build, default build/win32) under Wine against
 Wine's own `cmd /c copy` of the same files into a new directory.
 """
@@ -126,7 +127,14 @@ def same_output(a, b):
     return filecmp.cmp(a, b, shallow=False)
 
 
-def in_place_table(tool, many, scratch, runs, nofsync, mismatches):
+def workers():
+    """The worker threads textswapc starts here (replace/work_ahead.cpp):
+    none on one core, else one a core up to eight."""
+    cores = len(os.sched_getaffinity(0))
+    return 0 if cores <= 1 else min(cores, 8)
+
+
+def in_place_table(tool, many, scratch, runs, nofsync, floor, mismatches):
     """The many files rewritten where they are, each tool on a fresh copy,
     every output compared with textswapc's."""
     ini = os.path.join(scratch, "in-place.ini")
@@ -144,6 +152,12 @@ def in_place_table(tool, many, scratch, runs, nofsync, mismatches):
     # Every file written anew beside itself and renamed over it, unflushed.
     cmds["cp + mv"] = "mkdir %s && cp %s %s/ && mv -f %s/* %s/" % (
         stage, files, stage, stage, work)
+    # The same files written beside themselves, each flushed and renamed
+    # over its name, nothing read, on as many threads as textswapc has: the
+    # least a flushed in-place rewrite costs on this disk.
+    floor_label = "flushed rewrite, nothing read (%d threads)" % max(
+        1, workers())
+    cmds[floor_label] = "%s %d %s" % (floor, max(1, workers()), files)
     cmds["textswapc, fsync stubbed"] = "env LD_PRELOAD=%s %s" % (nofsync, ts)
     rows = []
     for label, cmd in cmds.items():
@@ -153,7 +167,7 @@ def in_place_table(tool, many, scratch, runs, nofsync, mismatches):
         if label == "textswapc":
             shutil.rmtree(ref, ignore_errors=True)
             shutil.copytree(work, ref)
-        elif label != "cp + mv":
+        elif label not in ("cp + mv", floor_label):
             agrees = same_output(ref, work)
             if not agrees:
                 mismatches.append("in place / %s" % label)
@@ -161,22 +175,25 @@ def in_place_table(tool, many, scratch, runs, nofsync, mismatches):
     # As for the many files above: the same commands once more, taking
     # turns run by run, so that write-back falls alike on all of them.
     turns = alternated({k: cmds[k] for k in cmds if k in (
-        "textswapc", "sd", "cp + mv")}, fresh, runs * 2)
+        "textswapc", "sd", "cp + mv", floor_label)}, fresh, runs * 2)
     base = dict((r[0], r[1]) for r in rows)
     print("\n| in place, many files, one pair | median s | peak MB "
-          "| x cp + mv | x sd | same output |")
-    print("|---|---:|---:|---:|---:|---|")
+          "| x cp + mv | x sd | x flushed rewrite | same output |")
+    print("|---|---:|---:|---:|---:|---:|---|")
     for label, median, peak, agrees in sorted(rows, key=lambda r: r[1]):
-        print("| %s | %.3f | %.0f | %.2f | %s | %s |" % (
+        print("| %s | %.3f | %.0f | %.2f | %s | %.2f | %s |" % (
             label, median, peak, median / base["cp + mv"],
             "%.2f" % (median / base["sd"]) if "sd" in base else "",
+            median / base[floor_label],
             {True: "yes", False: "NO", None: ""}[agrees]))
     print("\nin place, commands taking turns (%d runs each), medians: " %
           (runs * 2) + "; ".join("%s %.3f s" % kv for kv in turns.items()) +
           "; textswapc = %.2f x cp + mv" % (turns["textswapc"] /
                                              turns["cp + mv"]) +
           ("; %.2f x sd" % (turns["textswapc"] / turns["sd"])
-           if "sd" in turns else ""))
+           if "sd" in turns else "") +
+          "; %.2f x the flushed rewrite" % (turns["textswapc"] /
+                                            turns[floor_label]))
     shutil.rmtree(work, ignore_errors=True)
     shutil.rmtree(ref, ignore_errors=True)
 
@@ -245,6 +262,9 @@ def main():
     nofsync = os.path.join(scratch, "nofsync.so")
     subprocess.run(["cc", "-shared", "-fPIC", "-o", nofsync,
                     os.path.join(HERE, "nofsync.c")], check=True)
+    floor = os.path.join(scratch, "flush_floor")
+    subprocess.run(["cc", "-O2", "-pthread", "-o", floor,
+                    os.path.join(HERE, "flush_floor.c")], check=True)
 
     work = os.path.join(scratch, "work")  # copies that tools edit in place
     out = os.path.join(scratch, "out")    # a fresh output directory
@@ -346,7 +366,8 @@ def main():
                       label, turns[label], turns[label] / turns["one pair"])
                   for label in turn_labels[1:]))
     if "in-place" in tables:
-        in_place_table(tool, many, scratch, args.runs, nofsync, mismatches)
+        in_place_table(tool, many, scratch, args.runs, nofsync, floor,
+                       mismatches)
     if "wine" in tables:
         wine_table(os.path.abspath(os.path.join(args.wine_build,
                                                 "textswapc.exe")),
