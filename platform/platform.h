@@ -218,6 +218,10 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
 // still fail later (the disk fills up, the directory changes meanwhile).
 bool SaveWouldBegin(const std::string& path, Error* error = nullptr);
 
+// Whether a save may replace a file that is open under one of its names:
+// POSIX yes; Win32 no, the replacement is refused.
+bool SavesReplaceOpenFiles();
+
 // Key lookup in an INI file, with the system profile reader's rules.
 class Profile {
  public:

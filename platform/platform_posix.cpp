@@ -636,6 +636,8 @@ bool SaveWouldBegin(const std::string& path, Error* error) {
   return true;
 }
 
+bool SavesReplaceOpenFiles() { return true; }
+
 void PrepareProcessForSaves() {
   // A write past the limit then fails with EFBIG: a failed save.
   ::signal(SIGXFSZ, SIG_IGN);

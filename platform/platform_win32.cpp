@@ -634,6 +634,8 @@ std::optional<Look> CheckSaveTarget(const std::string& path, Error* error) {
 
 }  // namespace
 
+bool SavesReplaceOpenFiles() { return false; }
+
 bool SaveWouldBegin(const std::string& path, Error* error) {
   if (!CheckSaveTarget(path, error)) return false;
   const std::string dir = DirectoryOf(path);

@@ -251,7 +251,10 @@ void WorkAhead::NoteReplaced(bool replacing,
 }
 
 bool WorkAhead::CommitSave(platform::AtomicSave& save) {
-  if (!save.Replacing()) return save.Commit();
+  // Where an open file may be replaced, a commit waits for no worker: in
+  // place the opens of new files wait on the disk's flushes.
+  if (!save.Replacing() || platform::SavesReplaceOpenFiles())
+    return save.Commit();
   const Replacing replacing(*this, save.Replaces());
   return save.Commit();
 }

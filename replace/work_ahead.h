@@ -89,9 +89,10 @@ class WorkAhead {
   };
 
   // Windows refuses to replace a file that is open under any of its
-  // names. So the caller replaces nothing while a worker opens a file
-  // (Opening) or holds open the one to be replaced (HeldInput), and no
-  // worker opens a file while it replaces one (Replacing).
+  // names. So there (platform::SavesReplaceOpenFiles) the caller replaces
+  // nothing while a worker opens a file (Opening) or holds open the one
+  // to be replaced (HeldInput), and no worker opens a file while it
+  // replaces one (Replacing).
   class Opening {
    public:
     explicit Opening(WorkAhead& ahead);
