@@ -261,12 +261,13 @@ std::wstring NativeDrivePath(const std::string& path) {
                       (full[0] >= 'a' && full[0] <= 'z')) &&
                      full[1] == ':' && full[2] == '\\';
   if (!drive) return std::wstring();
+  // No ANSI character makes more than one UTF-16 unit.
+  std::wstring wide(full.size(), L'\0');
   const int length = ::MultiByteToWideChar(
-      CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
+      CP_ACP, 0, full.data(), static_cast<int>(full.size()), &wide[0],
+      static_cast<int>(wide.size()));
   if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()),
-                        &wide[0], length);
+  wide.resize(static_cast<size_t>(length));
   return L"\\??\\" + wide;
 }
 
