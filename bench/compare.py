@@ -15,7 +15,9 @@ against the peers that edit in place, against cp + mv of the same
 files (the least an in-place rewrite must do) and against flush_floor.c
 (the least a flushed one costs on the disk). The Wine table runs the
 Windows build (--wine-build, default build/win32) under Wine against
-Wine's own `cmd /c copy` of the same files into a new directory.
+Wine's own `cmd /c copy` of the same files into a new directory, checks
+that its output is the native build's, and times the two once more
+taking turns.
 """
 import argparse
 import filecmp
@@ -198,9 +200,10 @@ def in_place_table(tool, many, scratch, runs, nofsync, floor, mismatches):
     shutil.rmtree(ref, ignore_errors=True)
 
 
-def wine_table(exe, many, scratch, runs):
+def wine_table(exe, tool, many, scratch, runs, mismatches):
     """The Windows build under Wine against Wine's own copy of the same
-    files into a new directory."""
+    files into a new directory, its output compared with the native
+    build's, then the two once more taking turns run by run."""
     if not (os.path.exists(exe) and shutil.which("wine")):
         print("\nWine table left out: no %s or no wine" % exe)
         return
@@ -226,15 +229,34 @@ def wine_table(exe, many, scratch, runs):
         medians = dict((label, hyperfine(cmd, fresh, runs, scratch))
                        for label, cmd in cmds.items())
         count = len(os.listdir("wout"))
+        agrees = None
+        if os.path.exists(tool):
+            subprocess.run("rm -rf nout && mkdir nout && %s -s 'many/*' nout "
+                           "wine.ini >/dev/null" % tool, shell=True,
+                           check=True)
+            agrees = same_output("nout", "wout")
+            if not agrees:
+                mismatches.append("under Wine / textswapc.exe")
+            shutil.rmtree("nout", ignore_errors=True)
+        load = os.getloadavg()[0]
+        turns = alternated(cmds, fresh, runs * 2)
+        load = (load + os.getloadavg()[0]) / 2
     finally:
         os.chdir(here)
     print("\n| under Wine, many files into a new directory | median s "
-          "| x cmd /c copy |")
-    print("|---|---:|---:|")
+          "| x cmd /c copy | same output as native |")
+    print("|---|---:|---:|---|")
     for label, median in medians.items():
-        print("| %s | %.3f | %.2f |" % (label, median,
-                                        median / medians["cmd /c copy"]))
+        print("| %s | %.3f | %.2f | %s |" % (
+            label, median, median / medians["cmd /c copy"],
+            {True: "yes", False: "NO", None: ""}[agrees]
+            if label == "textswapc.exe" else ""))
     print("(%d files written by the last run)" % count)
+    print("\nunder Wine, commands taking turns (%d runs each, load about "
+          "%.1f), medians: cmd /c copy %.3f s; textswapc.exe %.3f s = "
+          "%.2f x cmd /c copy" % (
+              runs * 2, load, turns["cmd /c copy"], turns["textswapc.exe"],
+              turns["textswapc.exe"] / turns["cmd /c copy"]))
 
 
 def main():
@@ -371,7 +393,7 @@ def main():
     if "wine" in tables:
         wine_table(os.path.abspath(os.path.join(args.wine_build,
                                                 "textswapc.exe")),
-                   many, scratch, args.runs)
+                   tool, many, scratch, args.runs, mismatches)
     if mismatches:
         print("\noutputs differ from textswapc's: " + ", ".join(mismatches))
     shutil.rmtree(scratch, ignore_errors=True)
