@@ -47,6 +47,9 @@ struct Error {
 // The error the last failed system call left (errno, GetLastError()).
 Error LastSystemError();
 
+// Whether `error` says the disk (or the user's quota on it) is full.
+bool IsOutOfSpace(const Error& error);
+
 // The system's text for one of its error codes, without a final period or
 // line end.
 std::string SystemErrorText(std::uint32_t code);

@@ -11,6 +11,11 @@ Error LastSystemError() {
   return {Error::kSystem, static_cast<std::uint32_t>(errno)};
 }
 
+bool IsOutOfSpace(const Error& error) {
+  return error.kind == Error::kSystem &&
+         (error.code == ENOSPC || error.code == EDQUOT);
+}
+
 std::string SystemErrorText(std::uint32_t code) {
   return std::strerror(static_cast<int>(code));
 }

@@ -8,6 +8,11 @@ namespace platform {
 
 Error LastSystemError() { return {Error::kSystem, ::GetLastError()}; }
 
+bool IsOutOfSpace(const Error& error) {
+  return error.kind == Error::kSystem && (error.code == ERROR_DISK_FULL ||
+                                          error.code == ERROR_HANDLE_DISK_FULL);
+}
+
 std::string SystemErrorText(std::uint32_t code) {
   char* text = nullptr;
   const DWORD len = ::FormatMessageA(

@@ -162,6 +162,14 @@ Ending RewriteAsRead(const std::string& source_path,
   return {Ending::kWritten};
 }
 
+// Whether a save found the disk full while the work ahead held room for
+// later files, which it has now given up.
+bool OutOfRoomForNow(const Ending& ending, Context& context) {
+  return ending.kind == Ending::kNotSaved &&
+         platform::IsOutOfSpace(ending.error) && context.make_room &&
+         context.make_room();
+}
+
 // The whole content of a file that can be taken as text.
 std::optional<std::string> LoadText(const std::string& path,
                                     platform::Error& error) {
@@ -263,6 +271,11 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
     Ending ending;
     try {
       ending = RewriteAsRead(source_path, output_path, state, context, changes);
+      if (OutOfRoomForNow(ending, context)) {
+        changes = 0;
+        ending =
+            RewriteAsRead(source_path, output_path, state, context, changes);
+      }
     } catch (const std::bad_alloc&) {
       throw RewriteFailure(source_path);
     }
@@ -293,15 +306,21 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
   try {
     // The output goes to the save as it is made, so that a large file's
     // output is never held whole.
-    const std::unique_ptr<platform::AtomicSave> save =
-        platform::BeginSave(output_path, &error);
-    saved = save &&
-            RewriteText(*content, state, context.case_map, changes,
-                        [&save](std::string_view piece) {
-                          return save->Write(piece);
-                        }) &&
-            save->Commit();
-    if (save && !saved) error = save->error();
+    const auto save_text = [&] {
+      changes = 0;
+      const std::unique_ptr<platform::AtomicSave> save =
+          platform::BeginSave(output_path, &error);
+      saved = save &&
+              RewriteText(*content, state, context.case_map, changes,
+                          [&save](std::string_view piece) {
+                            return save->Write(piece);
+                          }) &&
+              save->Commit();
+      if (save && !saved) error = save->error();
+    };
+    save_text();
+    if (!saved && OutOfRoomForNow({Ending::kNotSaved, error}, context))
+      save_text();
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
   }

@@ -39,7 +39,9 @@ WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,
   }
 }
 
-WorkAhead::~WorkAhead() {
+WorkAhead::~WorkAhead() { StopWorkers(); }
+
+void WorkAhead::StopWorkers() {
   {
     const std::lock_guard lock(mutex_);
     stop_ = true;
@@ -48,6 +50,7 @@ WorkAhead::~WorkAhead() {
   room_.notify_all();
   may_open_.notify_all();
   for (std::thread& t : threads_) t.join();
+  threads_.clear();
 }
 
 bool WorkAhead::Claimable() const {
@@ -259,6 +262,15 @@ bool WorkAhead::CommitSave(platform::AtomicSave& save) {
   return save.Commit();
 }
 
+bool WorkAhead::DropAhead() {
+  if (dropped_) return false;
+  dropped_ = true;
+  StopWorkers();
+  // Their saves go with them, temporary files and all.
+  for (Slot& slot : slots_) slot.done.reset();
+  return true;
+}
+
 bool WorkAhead::StillCurrent(const Done& done) const {
   if (blind_ || replaced_.count(*done.input) != 0) return false;
   return done.save->Unchanged();
@@ -266,7 +278,8 @@ bool WorkAhead::StillCurrent(const Done& done) const {
 
 int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
   const FilePair& file = files_[i];
-  std::optional<Done> done = Take(i);
+  std::optional<Done> done;
+  if (!dropped_) done = Take(i);
   // A file system that tells no files apart leaves it to ProcessOnce.
   if (done && done->input && done->input->Known() && StillCurrent(*done)) {
     // As ProcessOnce: a file taken before to the same output, or written
@@ -305,7 +318,9 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
   {
     std::optional<Replacing> replacing;
     if (existed) replacing.emplace(*this, old_id);
+    context.make_room = [this] { return DropAhead(); };
     result = ProcessOnce(file.source, file.output, state, context);
+    context.make_room = nullptr;
   }
   if (state.FileCount != written_before) NoteReplaced(existed, old_id);
   {

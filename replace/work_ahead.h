@@ -149,6 +149,12 @@ class WorkAhead {
   void WaitForRoom(std::size_t i, std::uint64_t bytes);
   // What was done ahead for file `i`, once it is done.
   std::optional<Done> Take(std::size_t i);
+  // Stops the workers and waits for them to end.
+  void StopWorkers();
+  // Ends the work ahead for the rest of the files, its saves dropped, so
+  // that the disk holds what a run of one file at a time leaves there;
+  // false where it had ended before. Called by the caller only.
+  bool DropAhead();
   // Whether committing `done` is what ProcessOnce would do now.
   bool StillCurrent(const Done& done) const;
   // Commits `save`; a replacement once no worker holds what it replaces.
@@ -174,6 +180,7 @@ class WorkAhead {
   std::uint64_t bytes_ = 0;
   bool rewrite_all_ = false;
   bool stop_ = false;
+  bool dropped_ = false;  // the caller's alone: DropAhead was called
 
   std::multiset<platform::FileId> held_;  // inputs open on workers
   int held_untold_ = 0;  // of them, ones that could not be told

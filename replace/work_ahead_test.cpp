@@ -9,6 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
 #include "replace/driver.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/scripted_console.h"
@@ -492,6 +496,39 @@ TEST_F(WorkAheadTest, LinksInPlaceUnderTheByteLimit) {
     EXPECT_EQ(ReadFileBytes(file.source), "a dog\r\n") << file.source;
   EXPECT_EQ(test_support::ListDirectory(dir_.Join("in")).size(), files.size());
 }
+
+#ifdef __linux__
+// In place on a disk with room for one new file beside the old ones, as a
+// run of one file at a time needs: the saves held ahead for later files
+// must not make an earlier one fail. Needs a small tmpfs (root).
+TEST_F(WorkAheadTest, InPlaceOnANearlyFullDisk) {
+  const std::string disk = dir_.Join("disk");
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k") != 0)
+    GTEST_SKIP() << "no tmpfs mounted here";
+  const std::string in = disk + Sep();
+  constexpr int kCount = 30;
+  const std::string text(16000, 'c');  // 4 pages, 5 once rewritten
+  std::vector<FilePair> files;
+  for (int i = 0; i < kCount; ++i) {
+    WriteFileBytes(in + Name(i), text + "a cat\n");
+    files.push_back({in + Name(i), in + Name(i)});
+  }
+  RunState state = CatToDog(true);
+  ScriptedConsole console;
+  Context context{console, case_map_, {}, platform::NativePathStyle()};
+  {
+    WorkAhead ahead(files, state, case_map_, 4, WorkAheadLimits{16, 1 << 20});
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(ahead.Process(i, state, context), ResultYes) << i;
+  }
+  EXPECT_EQ(state.Failures, 0) << console.output();
+  EXPECT_EQ(state.FileCount, kCount);
+  for (int i = 0; i < kCount; ++i)
+    EXPECT_EQ(ReadFileBytes(in + Name(i)), text + "a dog\r\n") << i;
+  ::umount2(disk.c_str(), MNT_DETACH);
+}
+#endif
 
 // A run stopped early drops what was done ahead: no temporary file stays.
 TEST_F(WorkAheadTest, StoppedRunLeavesNoTemporaryFile) {
