@@ -291,6 +291,17 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target, bool replace) {
              FileRenameInformation) >= 0;
 }
 
+// Marks the open `file` to be deleted when its last handle closes, or
+// takes that back. False where that failed, or where the call is not
+// there.
+bool DeleteOnClose(HANDLE file, bool remove) {
+  const SetInformationFile set = FindSetInformationFile();
+  if (set == nullptr) return false;
+  FILE_DISPOSITION_INFORMATION info{static_cast<BOOLEAN>(remove)};
+  IO_STATUS_BLOCK io{};
+  return set(file, &io, &info, sizeof info, FileDispositionInformation) >= 0;
+}
+
 // The temporary file of a save, renamed over the path on Commit.
 class Win32AtomicSave : public AtomicSave {
  public:
@@ -328,6 +339,9 @@ class Win32AtomicSave : public AtomicSave {
       if (file_ != INVALID_HANDLE_VALUE) {
         temp_ = std::move(temp);
         RegisterUnfinished(temp_.c_str());
+        // A worker's file stays open until its commit, so the system can
+        // delete it should the process be killed meanwhile.
+        deleted_on_close_ = keep_open_ && DeleteOnClose(file_, true);
         return true;
       }
       const DWORD code = ::GetLastError();
@@ -382,7 +396,10 @@ class Win32AtomicSave : public AtomicSave {
     // across volumes, which a rename in one directory never is.
     bool moved = false;
     if (file_ != INVALID_HANDLE_VALUE) {
-      moved = RenameOpenFile(file_, target_, replace != 0);
+      // Kept from here on; where it cannot be, the close deletes it and
+      // the commit fails, to be done again in turn.
+      const bool kept = !deleted_on_close_ || DeleteOnClose(file_, false);
+      moved = kept && RenameOpenFile(file_, target_, replace != 0);
       ::CloseHandle(file_);
       file_ = INVALID_HANDLE_VALUE;
     }
@@ -421,6 +438,7 @@ class Win32AtomicSave : public AtomicSave {
   std::string path_;
   Look old_;  // without attributes for a new file
   bool keep_open_;
+  bool deleted_on_close_ = false;  // unless the commit takes it back
   std::wstring target_;  // the native path, for the rename through file_
   std::optional<FileId> id_;
   std::optional<FileId> old_id_;

@@ -71,16 +71,18 @@ def main():
             failures.append("the file finished before was not kept")
         if read(os.path.join(work, "big.txt")) != old:
             failures.append("the large file was changed")
-    failures += many_files()
+    failures += many_files(signal.SIGINT, 3, 0)
+    failures += many_files(signal.SIGKILL, -signal.SIGKILL, 1)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
 
 
-def many_files():
-    """Ctrl-C while the files of one pattern are rewritten ahead on worker
-    threads: every temporary file goes, and each file is wholly old or
-    wholly new."""
+def many_files(sig, expected_code, strays_allowed):
+    """Ctrl-C (or a kill) while the files of one pattern are rewritten
+    ahead on worker threads: every temporary file goes (a kill may leave
+    the one of the file then taking its name), and each file is wholly
+    old or wholly new."""
     old = b"".join(b"the cat sat on the mat, line %d\n" % i
                    for i in range(60000))
     new = old.replace(b"cat", b"dog").replace(b"\n", b"\r\n")
@@ -106,14 +108,16 @@ def many_files():
         if child.poll() is not None:
             failures.append("many files: the run ended before it was "
                             "interrupted")
-        child.send_signal(signal.SIGINT)
+        child.send_signal(sig)
         code = child.wait(timeout=60)
-        if code != 3:
-            failures.append("many files: exit code %d, not 3" % code)
+        if code != expected_code:
+            failures.append("many files, signal %d: exit code %d, not %d" %
+                            (sig, code, expected_code))
         entries = settled_entries(work, len(names))
-        if entries != names:
-            failures.append("many files: left in the directory: %s" %
-                            sorted(set(entries) - set(names)))
+        strays = sorted(set(entries) - set(names))
+        if len(strays) > strays_allowed or not set(names) <= set(entries):
+            failures.append("many files, signal %d: left in the directory: "
+                            "%s" % (sig, strays))
         cut = [n for n in names
                if read(os.path.join(work, n)) not in (old, new)]
         if cut:
