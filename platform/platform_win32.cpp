@@ -305,10 +305,9 @@ bool DeleteOnClose(HANDLE file, bool remove) {
 // The temporary file of a save, renamed over the path on Commit.
 class Win32AtomicSave : public AtomicSave {
  public:
-  // `keep_open`: Ready keeps the file open for Commit to rename through
-  // (a worker's save, whose failed Commit ProcessOnce does again in turn).
-  Win32AtomicSave(std::string path, const Look& old, bool keep_open)
-      : path_(std::move(path)), old_(old), keep_open_(keep_open) {}
+  // Ready keeps the file open for Commit to rename through.
+  Win32AtomicSave(std::string path, const Look& old)
+      : path_(std::move(path)), old_(old) {}
 
   ~Win32AtomicSave() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
@@ -332,16 +331,16 @@ class Win32AtomicSave : public AtomicSave {
     for (std::uint32_t i = 0; i < kTempAttempts; ++i) {
       std::string temp = dir + TempName(first + i, length);
       // Shared for deletion only, so that an interrupt can remove it.
-      // DELETE: a worker's save is renamed through this handle.
+      // DELETE: the save is renamed through this handle.
       file_ =
           ::CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ != INVALID_HANDLE_VALUE) {
         temp_ = std::move(temp);
         RegisterUnfinished(temp_.c_str());
-        // A worker's file stays open until its commit, so the system can
-        // delete it should the process be killed meanwhile.
-        deleted_on_close_ = keep_open_ && DeleteOnClose(file_, true);
+        // The file stays open until its commit, so the system can delete
+        // it should the process be killed meanwhile.
+        deleted_on_close_ = DeleteOnClose(file_, true);
         return true;
       }
       const DWORD code = ::GetLastError();
@@ -369,18 +368,15 @@ class Win32AtomicSave : public AtomicSave {
     // A replaced file must reach the disk before the rename, or a power
     // loss could leave an empty file where the old one was.
     bool ok = !Replacing() || ::FlushFileBuffers(file_) != 0;
-    if (ok) id_ = IdOfFileMadeIn(file_, DirectoryOf(path_));
-    if (ok && keep_open_) {
-      target_ = NativeDrivePath(path_);
-    } else {
-      if (!::CloseHandle(file_)) ok = false;
-      file_ = INVALID_HANDLE_VALUE;
-    }
     if (!ok) {
       failed_ = true;
       error_ = LastSystemError();
+      ::CloseHandle(file_);
+      file_ = INVALID_HANDLE_VALUE;
       return false;
     }
+    id_ = IdOfFileMadeIn(file_, DirectoryOf(path_));
+    target_ = NativeDrivePath(path_);
     ready_ = true;
     return true;
   }
@@ -436,8 +432,7 @@ class Win32AtomicSave : public AtomicSave {
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::string temp_;
   std::string path_;
-  Look old_;  // without attributes for a new file
-  bool keep_open_;
+  Look old_;                       // without attributes for a new file
   bool deleted_on_close_ = false;  // unless the commit takes it back
   std::wstring target_;  // the native path, for the rename through file_
   std::optional<FileId> id_;
@@ -678,8 +673,7 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
   const std::optional<Look> old =
       from == SaveFrom::kWorkerUnlisted ? Look{} : CheckSaveTarget(path, error);
   if (!old) return nullptr;
-  auto save =
-      std::make_unique<Win32AtomicSave>(path, *old, from != SaveFrom::kCaller);
+  auto save = std::make_unique<Win32AtomicSave>(path, *old);
   if (!save->Open()) {
     Report(error, save->error());
     return nullptr;

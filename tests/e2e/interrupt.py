@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Ctrl-C while textswapc.exe replaces a large file in place, under Wine,
-which hands a SIGINT to a Windows process as the console's CTRL_C_EVENT:
-the temporary file of the save goes, the exit code is 3, the file finished
-before stays finished and the large file stays as it was. Wine delivers no
+"""Ctrl-C and kill -9 while textswapc.exe replaces files in place, under
+Wine, which hands a SIGINT to a Windows process as the console's
+CTRL_C_EVENT (exit code 3) and ends a killed one as Windows ends a process
+killed from outside, closing its handles. Wine delivers no
 Ctrl-Break and no console close to a process without a console window, so
 those two take the same handler untested.
 
@@ -36,8 +36,22 @@ def settled_entries(work, count):
 
 
 def main():
+    failures = one_file(signal.SIGINT, 3)
+    failures += one_file(signal.SIGKILL, -signal.SIGKILL)
+    failures += many_files(signal.SIGINT, 3, 0)
+    failures += many_files(signal.SIGKILL, -signal.SIGKILL, 1)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+def one_file(sig, expected_code):
+    """Ctrl-C (or a kill) while a large file is saved in place, one file at
+    a time: its temporary file goes, the file finished before stays
+    finished and the large file stays as it was."""
     old = b"".join(b"the cat sat on the mat, line %d\n" % i
                    for i in range(1500000))
+    failures = []
     with tempfile.TemporaryDirectory() as top:
         work = os.path.join(top, "work")
         os.mkdir(work)
@@ -57,25 +71,23 @@ def main():
         while child.poll() is None and not (
                 len(os.listdir(work)) >= 3 and read(first).startswith(b"the dog")):
             time.sleep(0.001)
-        failures = []
         if child.poll() is not None:
-            failures.append("the run ended before the save of big.txt began")
-        child.send_signal(signal.SIGINT)
+            failures.append("one file: the run ended before the save of "
+                            "big.txt began")
+        child.send_signal(sig)
         code = child.wait(timeout=60)
-        if code != 3:
-            failures.append("exit code %d, not 3" % code)
+        if code != expected_code:
+            failures.append("one file, signal %d: exit code %d, not %d" %
+                            (sig, code, expected_code))
         entries = settled_entries(work, 2)
         if entries != ["a.txt", "big.txt"]:
-            failures.append("left in the directory: %s" % entries)
+            failures.append("one file, signal %d: left in the directory: %s" %
+                            (sig, entries))
         if read(first) != b"the dog came first\r\n":
-            failures.append("the file finished before was not kept")
+            failures.append("one file: the file finished before was not kept")
         if read(os.path.join(work, "big.txt")) != old:
-            failures.append("the large file was changed")
-    failures += many_files(signal.SIGINT, 3, 0)
-    failures += many_files(signal.SIGKILL, -signal.SIGKILL, 1)
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+            failures.append("one file: the large file was changed")
+    return failures
 
 
 def many_files(sig, expected_code, strays_allowed):
