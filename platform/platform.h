@@ -119,9 +119,12 @@ struct FileStamp {
 std::optional<FileStamp> StampFile(const std::string& path);
 
 // The path a save to `path` writes through: POSIX: with every symlink
-// resolved, when it exists; Win32 (and a path that does not exist): as
-// given. It tells a link's output from its target's.
+// resolved, when it exists, and otherwise with its directory resolved;
+// Win32: as given. It tells a link's output from its target's, and one
+// output however its directory is spelled.
 std::string FinalPath(const std::string& path);
+// FinalPath of a path known to hold nothing, found without a look at it.
+std::string FinalPathOfNewFile(const std::string& path);
 
 // A regular file open for reading from its start, with an open that
 // refuses writers (Win32).

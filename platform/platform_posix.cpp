@@ -201,8 +201,20 @@ std::optional<FileStamp> StampFile(const std::string& path) {
 
 std::string FinalPath(const std::string& path) {
   char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  return errno == ENOENT ? FinalPathOfNewFile(path) : path;
+}
+
+std::string FinalPathOfNewFile(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  char resolved[PATH_MAX];
+  if (::realpath(dir.c_str(), resolved) == nullptr) return path;
+  std::string final = resolved;
+  if (final != "/") final += '/';
+  return final + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 namespace {

@@ -541,6 +541,7 @@ bool OutputExists(const std::string& path) {
 
 // Wine makes no symlinks, and Windows' are rare where text is kept.
 std::string FinalPath(const std::string& path) { return path; }
+std::string FinalPathOfNewFile(const std::string& path) { return path; }
 
 std::optional<FileStamp> StampFile(const std::string& path) {
   const HANDLE file = ::CreateFileA(

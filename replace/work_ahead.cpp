@@ -198,10 +198,9 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
   // replace a file that is open.
   input.Close();
   if (!done.save->Ready()) return std::nullopt;
-  // A path with nothing at it is its own final path.
   done.final_path = done.save->Replacing() || file.output_listed
                         ? platform::FinalPath(file.output)
-                        : file.output;
+                        : platform::FinalPathOfNewFile(file.output);
   return done;
 }
 

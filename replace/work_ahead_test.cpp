@@ -241,6 +241,11 @@ TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
        {all_in, "@out", "@t.ini"},
        {"n", ""},
        2},
+      {"the same pattern twice, into a directory spelled with a dot",
+       [&](const std::string& r) { MakeFiles(in(r)); },
+       {"-y", all_in + ";" + all_in, "@out" + sep + ".", "@t.ini"},
+       {},
+       0},
       {"existing outputs: y, n, then All",
        [&](const std::string& r) {
          MakeFiles(in(r));
