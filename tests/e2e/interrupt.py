@@ -45,40 +45,55 @@ def main():
     return 1 if failures else 0
 
 
+def prepared(top, files):
+    """work/ in `top`, holding `files` (name: bytes), and the options file
+    beside it; the path of work/."""
+    work = os.path.join(top, "work")
+    os.mkdir(work)
+    with open(os.path.join(top, "opts.ini"), "wb") as f:
+        f.write(b"[REPLACE]\r\nIn1=cat\r\nOut1=dog\r\n")
+    for name, data in files.items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    return work
+
+
+def interrupted(top, pattern, under_way, sig, expected_code, what):
+    """Runs textswapc -y -s on `pattern` in place, sends it `sig` once
+    `under_way()` holds, and says what was wrong with how the run ended."""
+    child = subprocess.Popen(
+        EMULATOR + [PROGRAM, "-y", "-s", pattern, "work", "opts.ini"],
+        cwd=top, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    while child.poll() is None and not under_way():
+        time.sleep(0.001)
+    failures = []
+    if child.poll() is not None:
+        failures.append("%s: the run ended before it was interrupted" % what)
+    child.send_signal(sig)
+    code = child.wait(timeout=60)
+    if code != expected_code:
+        failures.append("%s, signal %d: exit code %d, not %d" %
+                        (what, sig, code, expected_code))
+    return failures
+
+
 def one_file(sig, expected_code):
     """Ctrl-C (or a kill) while a large file is saved in place, one file at
     a time: its temporary file goes, the file finished before stays
     finished and the large file stays as it was."""
     old = b"".join(b"the cat sat on the mat, line %d\n" % i
                    for i in range(1500000))
-    failures = []
     with tempfile.TemporaryDirectory() as top:
-        work = os.path.join(top, "work")
-        os.mkdir(work)
-        with open(os.path.join(top, "opts.ini"), "wb") as f:
-            f.write(b"[REPLACE]\r\nIn1=cat\r\nOut1=dog\r\n")
-        with open(os.path.join(work, "a.txt"), "wb") as f:
-            f.write(b"the cat came first\n")
-        with open(os.path.join(work, "big.txt"), "wb") as f:
-            f.write(old)
-        child = subprocess.Popen(
-            EMULATOR + [PROGRAM, "-y", "-s", "work\\a.txt;work\\big.txt",
-                        "work", "opts.ini"],
-            cwd=top, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        work = prepared(top, {"a.txt": b"the cat came first\n",
+                              "big.txt": old})
+        first = os.path.join(work, "a.txt")
         # The save of big.txt is under way once a.txt is done and a third
         # entry is there.
-        first = os.path.join(work, "a.txt")
-        while child.poll() is None and not (
-                len(os.listdir(work)) >= 3 and read(first).startswith(b"the dog")):
-            time.sleep(0.001)
-        if child.poll() is not None:
-            failures.append("one file: the run ended before the save of "
-                            "big.txt began")
-        child.send_signal(sig)
-        code = child.wait(timeout=60)
-        if code != expected_code:
-            failures.append("one file, signal %d: exit code %d, not %d" %
-                            (sig, code, expected_code))
+        failures = interrupted(
+            top, "work\\a.txt;work\\big.txt",
+            lambda: len(os.listdir(work)) >= 3 and
+            read(first).startswith(b"the dog"),
+            sig, expected_code, "one file")
         entries = settled_entries(work, 2)
         if entries != ["a.txt", "big.txt"]:
             failures.append("one file, signal %d: left in the directory: %s" %
@@ -99,32 +114,14 @@ def many_files(sig, expected_code, strays_allowed):
                    for i in range(60000))
     new = old.replace(b"cat", b"dog").replace(b"\n", b"\r\n")
     names = ["f%02d.txt" % i for i in range(24)]
-    failures = []
     with tempfile.TemporaryDirectory() as top:
-        work = os.path.join(top, "work")
-        os.mkdir(work)
-        with open(os.path.join(top, "opts.ini"), "wb") as f:
-            f.write(b"[REPLACE]\r\nIn1=cat\r\nOut1=dog\r\n")
-        for name in names:
-            with open(os.path.join(work, name), "wb") as f:
-                f.write(old)
-        child = subprocess.Popen(
-            EMULATOR + [PROGRAM, "-y", "-s", "work\\*.txt", "work",
-                        "opts.ini"],
-            cwd=top, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        work = prepared(top, {name: old for name in names})
         # Under way once a file is replaced and temporary files are there.
-        while child.poll() is None and not (
-                len(os.listdir(work)) > len(names) and
-                any(read(os.path.join(work, n)) == new for n in names)):
-            time.sleep(0.001)
-        if child.poll() is not None:
-            failures.append("many files: the run ended before it was "
-                            "interrupted")
-        child.send_signal(sig)
-        code = child.wait(timeout=60)
-        if code != expected_code:
-            failures.append("many files, signal %d: exit code %d, not %d" %
-                            (sig, code, expected_code))
+        failures = interrupted(
+            top, "work\\*.txt",
+            lambda: len(os.listdir(work)) > len(names) and
+            any(read(os.path.join(work, n)) == new for n in names),
+            sig, expected_code, "many files")
         entries = settled_entries(work, len(names))
         strays = sorted(set(entries) - set(names))
         if len(strays) > strays_allowed or not set(names) <= set(entries):
