@@ -107,10 +107,16 @@ std::string OutputKey(const std::string& path, const Context& context) {
   return context.path_style.windows ? context.case_map.Upper(path) : path;
 }
 
-void NoteWritten(const platform::FileId& output,
+void NoteWritten(const std::string& output_path,
+                 std::optional<platform::FileId> saved,
                  const std::optional<platform::FileId>& input,
                  RunState& state) {
-  if (output.Known() && output != input) state.WrittenFiles.insert(output);
+  if (!saved) {
+    if (const auto output = platform::StampFile(output_path))
+      saved = output->id;
+  }
+  if (saved && saved->Known() && *saved != input)
+    state.WrittenFiles.insert(*saved);
 }
 
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
@@ -128,11 +134,12 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
       return ResultYes;
   }
   const std::int64_t written_before = state.FileCount;
-  const int result = ProcessFile(source_path, output_path, state, context);
+  std::optional<platform::FileId> saved;
+  const int result =
+      ProcessFile(source_path, output_path, state, context, &saved);
   if (state.FileCount != written_before) {
-    if (const auto output = platform::StampFile(output_path))
-      NoteWritten(output->id, input ? std::optional(input->id) : std::nullopt,
-                  state);
+    NoteWritten(output_path, saved,
+                input ? std::optional(input->id) : std::nullopt, state);
   }
   return result;
 }
@@ -144,7 +151,8 @@ namespace {
 // question can come: the load must be judged before that question.
 Ending RewriteAsRead(const std::string& source_path,
                      const std::string& output_path, const RunState& state,
-                     Context& context, std::int64_t& changes) {
+                     Context& context, std::int64_t& changes,
+                     std::optional<platform::FileId>& saved) {
   platform::Error error;
   std::unique_ptr<platform::InputFile> input =
       platform::OpenInput(source_path, &error);
@@ -159,6 +167,7 @@ Ending RewriteAsRead(const std::string& source_path,
   // replace a file that is open.
   input.reset();
   if (!save->Commit()) return {Ending::kNotSaved, save->error()};
+  saved = save->Id();
   return {Ending::kWritten};
 }
 
@@ -264,22 +273,26 @@ int Preview(const std::string& source_path, const std::string& output_path,
 }  // namespace
 
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                RunState& state, Context& context) {
+                RunState& state, Context& context,
+                std::optional<platform::FileId>* saved_to) {
   if (state.DryRun) return Preview(source_path, output_path, state, context);
+  std::optional<platform::FileId> saved_id;
   if (state.RewriteAll || !platform::OutputExists(output_path)) {
     std::int64_t changes = 0;
     Ending ending;
     try {
-      ending = RewriteAsRead(source_path, output_path, state, context, changes);
+      ending = RewriteAsRead(source_path, output_path, state, context, changes,
+                             saved_id);
       if (OutOfRoomForNow(ending, context)) {
         changes = 0;
-        ending =
-            RewriteAsRead(source_path, output_path, state, context, changes);
+        ending = RewriteAsRead(source_path, output_path, state, context,
+                               changes, saved_id);
       }
     } catch (const std::bad_alloc&) {
       throw RewriteFailure(source_path);
     }
     TrimInputBuffer(context.input_buffer);
+    if (saved_to) *saved_to = saved_id;
     return Conclude(ending, source_path, output_path, changes, state, context);
   }
 
@@ -317,6 +330,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
                           }) &&
               save->Commit();
       if (save && !saved) error = save->error();
+      if (saved) saved_id = save->Id();
     };
     save_text();
     if (!saved && OutOfRoomForNow({Ending::kNotSaved, error}, context))
@@ -326,6 +340,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
   }
 
   if (!saved) return AskAfterFailedSave(output_path, error, state, context);
+  if (saved_to) *saved_to = saved_id;
   return CountWritten(output_path, changes, state, context);
 }
 

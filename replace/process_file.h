@@ -30,9 +30,11 @@ class RewriteFailure : public std::runtime_error {
 // Reads RewriteAll, Silent, DryRun, DiffColour, SearchList, ReplaceList,
 // Rules; writes
 // FileChanges, TotalChanges, FileCount, Failures and (answer A)
-// RewriteAll. Throws RewriteFailure.
+// RewriteAll. Throws RewriteFailure. `saved_to`, where given, takes the
+// identity of the file written, where its save could tell it.
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                RunState& state, Context& context);
+                RunState& state, Context& context,
+                std::optional<platform::FileId>* saved_to = nullptr);
 
 // ProcessFile for a file not yet taken to this output in this run,
 // however its path is spelled; a file taken before to the same output, or
@@ -48,10 +50,12 @@ std::string OutputKey(const std::string& path, const Context& context);
 
 // The parts of ProcessFile that the work ahead (work_ahead.h) shares.
 
-// A file written from `input` is no input from now on, unless it is the
-// input itself: a dry run leaves a file rewritten in place as it was, and
-// its other names (hard links) are still inputs too.
-void NoteWritten(const platform::FileId& output,
+// The file written at `output_path` from `input` is no input from now on,
+// unless it is the input itself: a dry run leaves a file rewritten in
+// place as it was, and its other names (hard links) are still inputs too.
+// `saved`: its identity where its save told it; otherwise it is looked up.
+void NoteWritten(const std::string& output_path,
+                 std::optional<platform::FileId> saved,
                  const std::optional<platform::FileId>& input, RunState& state);
 
 // How the rewrite of a file ended, and why it failed.

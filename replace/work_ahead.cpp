@@ -294,12 +294,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
       ++committed_ahead_;
       state.TakenInputs.emplace(input, std::move(key));
       NoteReplaced(done->save->Replacing(), done->save->Replaces());
-      std::optional<platform::FileId> id = done->save->Id();
-      if (!id) {
-        if (const auto output = platform::StampFile(file.output))
-          id = output->id;
-      }
-      if (id) NoteWritten(*id, input, state);
+      NoteWritten(file.output, done->save->Id(), input, state);
       return CountWritten(file.output, done->changes, state, context);
     }
   }
