@@ -39,10 +39,25 @@ def main():
     failures = one_file(signal.SIGINT, 3)
     failures += one_file(signal.SIGKILL, -signal.SIGKILL)
     failures += many_files(signal.SIGINT, 3, 0)
-    failures += many_files(signal.SIGKILL, -signal.SIGKILL, 1)
+    # A kill may come in the instant a worker makes its temporary file, on
+    # each worker at once, and in the instant one takes its name.
+    workers = min(len(os.sched_getaffinity(0)), 8)
+    failures += many_files(signal.SIGKILL, -signal.SIGKILL, workers + 1)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
+
+
+def temporary_file_written(work):
+    """Whether a temporary file in `work` has text in it."""
+    for name in os.listdir(work):
+        try:
+            if name.startswith("~") and os.path.getsize(
+                    os.path.join(work, name)) > 0:
+                return True
+        except OSError:  # gone meanwhile
+            pass
+    return False
 
 
 def prepared(top, files):
@@ -87,12 +102,13 @@ def one_file(sig, expected_code):
         work = prepared(top, {"a.txt": b"the cat came first\n",
                               "big.txt": old})
         first = os.path.join(work, "a.txt")
-        # The save of big.txt is under way once a.txt is done and a third
-        # entry is there.
+        # The save of big.txt is under way once a.txt is done and the
+        # temporary file has text in it: past the instant it was made, in
+        # which a kill may leave it.
         failures = interrupted(
             top, "work\\a.txt;work\\big.txt",
-            lambda: len(os.listdir(work)) >= 3 and
-            read(first).startswith(b"the dog"),
+            lambda: read(first).startswith(b"the dog") and
+            temporary_file_written(work),
             sig, expected_code, "one file")
         entries = settled_entries(work, 2)
         if entries != ["a.txt", "big.txt"]:
@@ -108,8 +124,8 @@ def one_file(sig, expected_code):
 def many_files(sig, expected_code, strays_allowed):
     """Ctrl-C (or a kill) while the files of one pattern are rewritten
     ahead on worker threads: every temporary file goes (a kill may leave
-    the one of the file then taking its name), and each file is wholly
-    old or wholly new."""
+    the few of the files then being made or taking their names), and each
+    file is wholly old or wholly new."""
     old = b"".join(b"the cat sat on the mat, line %d\n" % i
                    for i in range(60000))
     new = old.replace(b"cat", b"dog").replace(b"\n", b"\r\n")
