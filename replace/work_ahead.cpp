@@ -23,11 +23,12 @@ WorkAheadLimits LimitsFor(int open_files) {
 
 WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,
                      const CaseMap& case_map, int workers,
-                     WorkAheadLimits limits)
+                     WorkAheadLimits limits, bool guard_replacements)
     : files_(files),
       state_(state),
       case_map_(case_map),
       limits_(limits),
+      guard_(guard_replacements),
       slots_(files.size()),
       rewrite_all_(state.RewriteAll) {
   threads_.reserve(static_cast<std::size_t>(std::max(workers, 0)));
@@ -93,6 +94,7 @@ void WorkAhead::Work() {
 }
 
 WorkAhead::Opening::Opening(WorkAhead& ahead) : ahead_(ahead) {
+  if (!ahead_.guard_) return;
   std::unique_lock lock(ahead_.mutex_);
   ahead_.may_open_.wait(lock,
                         [this] { return ahead_.stop_ || !ahead_.replacing_; });
@@ -101,6 +103,7 @@ WorkAhead::Opening::Opening(WorkAhead& ahead) : ahead_(ahead) {
 }
 
 WorkAhead::Opening::~Opening() {
+  if (!ahead_.guard_) return;
   const std::lock_guard lock(ahead_.mutex_);
   --ahead_.opening_;
   if (ahead_.replacing_) ahead_.released_.notify_one();
@@ -113,11 +116,13 @@ bool WorkAhead::HeldInput::Open(const std::string& path) {
   std::unique_ptr<platform::InputFile> file = platform::OpenInput(path);
   if (!file) return false;
   std::optional<platform::FileId> id = file->Id();
-  const std::lock_guard lock(ahead_.mutex_);
-  if (id && id->Known()) {
-    ahead_.held_.insert(*id);
-  } else {
-    ++ahead_.held_untold_;
+  if (ahead_.guard_) {
+    const std::lock_guard lock(ahead_.mutex_);
+    if (id && id->Known()) {
+      ahead_.held_.insert(*id);
+    } else {
+      ++ahead_.held_untold_;
+    }
   }
   file_ = std::move(file);
   id_ = id;
@@ -127,19 +132,22 @@ bool WorkAhead::HeldInput::Open(const std::string& path) {
 void WorkAhead::HeldInput::Close() {
   if (!file_) return;
   file_.reset();
-  const std::lock_guard lock(ahead_.mutex_);
-  if (id_ && id_->Known()) {
-    ahead_.held_.erase(ahead_.held_.find(*id_));
-  } else {
-    --ahead_.held_untold_;
+  if (ahead_.guard_) {
+    const std::lock_guard lock(ahead_.mutex_);
+    if (id_ && id_->Known()) {
+      ahead_.held_.erase(ahead_.held_.find(*id_));
+    } else {
+      --ahead_.held_untold_;
+    }
+    if (ahead_.replacing_) ahead_.released_.notify_one();
   }
   id_.reset();
-  if (ahead_.replacing_) ahead_.released_.notify_one();
 }
 
 WorkAhead::Replacing::Replacing(WorkAhead& ahead,
                                 const std::optional<platform::FileId>& old)
     : ahead_(ahead) {
+  if (!ahead_.guard_) return;
   std::unique_lock lock(ahead_.mutex_);
   ahead_.replacing_ = true;
   ahead_.released_.wait(lock, [&] {
@@ -150,6 +158,7 @@ WorkAhead::Replacing::Replacing(WorkAhead& ahead,
 }
 
 WorkAhead::Replacing::~Replacing() {
+  if (!ahead_.guard_) return;
   {
     const std::lock_guard lock(ahead_.mutex_);
     ahead_.replacing_ = false;
@@ -253,10 +262,7 @@ void WorkAhead::NoteReplaced(bool replacing,
 }
 
 bool WorkAhead::CommitSave(platform::AtomicSave& save) {
-  // Where an open file may be replaced, a commit waits for no worker: in
-  // place the opens of new files wait on the disk's flushes.
-  if (!save.Replacing() || platform::SavesReplaceOpenFiles())
-    return save.Commit();
+  if (!save.Replacing()) return save.Commit();
   const Replacing replacing(*this, save.Replaces());
   return save.Commit();
 }

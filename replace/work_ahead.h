@@ -54,9 +54,13 @@ class WorkAhead {
   // Starts `workers` threads on `files`, in order. They read the table and
   // the rules of `state` only, and its RewriteAll as it was when each file
   // was begun. Throws std::system_error when no thread could be started.
+  // `guard_replacements`: no file is replaced while a worker holds it open
+  // (below); where the platform would replace it anyway, a test may still
+  // ask for that.
   WorkAhead(const std::vector<FilePair>& files, const RunState& state,
             const CaseMap& case_map, int workers,
-            WorkAheadLimits limits = WorkAheadLimits());
+            WorkAheadLimits limits = WorkAheadLimits(),
+            bool guard_replacements = !platform::SavesReplaceOpenFiles());
   // Stops the workers; every save not taken is dropped, its temporary
   // file removed.
   ~WorkAhead();
@@ -89,10 +93,10 @@ class WorkAhead {
   };
 
   // Windows refuses to replace a file that is open under any of its
-  // names. So there (platform::SavesReplaceOpenFiles) the caller replaces
-  // nothing while a worker opens a file (Opening) or holds open the one
-  // to be replaced (HeldInput), and no worker opens a file while it
-  // replaces one (Replacing).
+  // names. So there (guard_) the caller replaces nothing while a worker
+  // opens a file (Opening) or holds open the one to be replaced
+  // (HeldInput), and no worker opens a file while it replaces one
+  // (Replacing). Elsewhere the three do nothing but open and close.
   class Opening {
    public:
     explicit Opening(WorkAhead& ahead);
@@ -166,6 +170,7 @@ class WorkAhead {
   const RunState& state_;
   const CaseMap& case_map_;
   const WorkAheadLimits limits_;
+  const bool guard_;
 
   std::mutex mutex_;
   std::condition_variable claimable_;  // a worker may begin a file

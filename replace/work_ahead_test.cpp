@@ -492,7 +492,8 @@ TEST_F(WorkAheadTest, LinksInPlaceUnderTheByteLimit) {
   ScriptedConsole console;
   Context context{console, case_map_, {}, platform::NativePathStyle()};
   {
-    WorkAhead ahead(files, state, case_map_, 4, WorkAheadLimits{4, 1});
+    // Guarded everywhere, so that the thread sanitizer sees it too.
+    WorkAhead ahead(files, state, case_map_, 4, WorkAheadLimits{4, 1}, true);
     for (std::size_t i = 0; i < files.size(); ++i)
       ASSERT_EQ(ahead.Process(i, state, context), ResultYes);
   }
