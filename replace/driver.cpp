@@ -267,8 +267,10 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
     if (context.workers > 0 && files.size() > 1 && !state.DryRun &&
         limits.files > 1) {
-      MarkUnlistedOutputs(output_dir + pattern.substr(source_dir.size()), names,
-                          files);
+      // In place the outputs are the inputs just listed.
+      if (output_dir != source_dir)
+        MarkUnlistedOutputs(output_dir + pattern.substr(source_dir.size()),
+                            names, files);
       try {
         ahead = std::make_unique<WorkAhead>(files, state, context.case_map,
                                             context.workers, limits);
