@@ -387,18 +387,15 @@ class Win32AtomicSave : public AtomicSave {
     // meanwhile.
     const DWORD replace = Replacing() ? MOVEFILE_REPLACE_EXISTING : 0;
     UnfinishedLock lock;
-    // Where the rename through the handle fails, the move fails alike and
+    // Kept from here on; where it cannot be, the close deletes it and the
+    // commit fails, to be done again in turn.
+    const bool kept = !deleted_on_close_ || DeleteOnClose(file_, false);
+    const bool moved = kept && RenameOpenFile(file_, target_, replace != 0);
+    ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    // Where the rename through the handle failed, the move fails alike and
     // says why. The write-through of the move matters only to a copy
     // across volumes, which a rename in one directory never is.
-    bool moved = false;
-    if (file_ != INVALID_HANDLE_VALUE) {
-      // Kept from here on; where it cannot be, the close deletes it and
-      // the commit fails, to be done again in turn.
-      const bool kept = !deleted_on_close_ || DeleteOnClose(file_, false);
-      moved = kept && RenameOpenFile(file_, target_, replace != 0);
-      ::CloseHandle(file_);
-      file_ = INVALID_HANDLE_VALUE;
-    }
     if (!moved && !::MoveFileExA(temp_.c_str(), path_.c_str(),
                                  replace | MOVEFILE_WRITE_THROUGH)) {
       failed_ = true;
