@@ -215,9 +215,13 @@ TEST_F(KillTest, InterruptWhileFilesAreDoneAheadLeavesThemInOrder) {
     Launch launch = InPlace();
     launch.args[2] = "work/*.txt";
     Child child(launch);
+    // Seen by its size, which a rename puts there whole: under the
+    // sanitizers a read of 8 MB takes long enough for the run to end first.
     bool under_way = false;
+    struct stat st;
     while (!under_way && child.Running())
-      under_way = Read("work/" + names[0]) == fresh;
+      under_way = ::stat(Path("work/" + names[0]).c_str(), &st) == 0 &&
+                  static_cast<size_t>(st.st_size) == fresh.size();
     ASSERT_TRUE(under_way) << "the run ended before it was interrupted";
     child.Signal(sig);
     const Outcome o = child.Wait();
