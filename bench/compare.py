@@ -130,7 +130,7 @@ def same_output(a, b):
 
 
 def workers():
-    """The worker threads textswapc starts here (replace/work_ahead.cpp):
+    """The worker threads textswapc starts here (replace/run/work_ahead.cpp):
     none on one core, else one a core up to eight."""
     cores = len(os.sched_getaffinity(0))
     return 0 if cores <= 1 else min(cores, 8)

@@ -5,8 +5,8 @@
 
 #include "bench/engine_work.h"
 #include "platform/platform.h"
-#include "replace/case_map.h"
-#include "replace/rewrite.h"
+#include "replace/engine/case_map.h"
+#include "replace/engine/rewrite.h"
 
 namespace textswap {
 namespace {

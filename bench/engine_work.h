@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "replace/engine.h"
-#include "replace/options.h"
-#include "replace/run_state.h"
+#include "replace/engine/engine.h"
+#include "replace/run/options.h"
+#include "replace/run/run_state.h"
 
 namespace textswap::engine_work {
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "replace/case_map.h"
-#include "replace/engine.h"
-#include "replace/rewrite.h"
-#include "replace/run_state.h"
+#include "replace/engine/case_map.h"
+#include "replace/engine/engine.h"
+#include "replace/engine/rewrite.h"
+#include "replace/run/run_state.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/engine_model.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "replace/line_model.h"
+#include "replace/engine/line_model.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "common/characters.h"
 #include "fuzz/fuzz_input.h"
-#include "replace/paths.h"
+#include "replace/run/paths.h"
 
 namespace {
 

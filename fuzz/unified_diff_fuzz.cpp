@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "replace/unified_diff.h"
+#include "replace/run/unified_diff.h"
 
 namespace {
 

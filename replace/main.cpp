@@ -6,11 +6,11 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
-#include "replace/ask_user.h"
-#include "replace/case_map.h"
-#include "replace/driver.h"
-#include "replace/process_file.h"
-#include "replace/work_ahead.h"
+#include "replace/engine/case_map.h"
+#include "replace/run/ask_user.h"
+#include "replace/run/driver.h"
+#include "replace/run/process_file.h"
+#include "replace/run/work_ahead.h"
 
 namespace {
 

@@ -1,0 +1,379 @@
+#include "replace/engine/rewrite.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform.h"
+#include "replace/engine/engine.h"
+#include "replace/engine/line_model.h"
+
+namespace textswap {
+namespace {
+
+// Small enough that the passes of a ten-pair table over a block stay in
+// the cache.
+constexpr size_t kBlockSize = size_t{1} << 14;
+
+// Whether a text of whole lines, each ended by CR LF, gives line by line
+// what ReplaceInText gives for it at once: no occurrence can span a line
+// end, and a line end next to a candidate judges it as the line's end
+// would. Then the text goes through the passes by blocks.
+bool BlocksAgreeWithLines(const RunState& state, const CaseMap& case_map) {
+  if (state.Rules.double_byte) return false;
+  if (state.Rules.ignore_case) {
+    const auto* table = case_map.Table();
+    if (!table || (*table)['\r'] != '\r' || (*table)['\n'] != '\n')
+      return false;
+  }
+  if (state.Rules.words_only &&
+      !(state.Rules.divider['\r'] && state.Rules.divider['\n']))
+    return false;
+  for (const std::string& search : state.SearchList)
+    if (search.find_first_of("\r\n") != std::string::npos) return false;
+  return true;
+}
+
+// Room for one pass of a pattern of `search_size` bytes over `text_size`
+// bytes, plus the line end.
+size_t PassBound(size_t text_size, size_t search_size,
+                 size_t replacement_size) {
+  size_t needed = text_size + kLineEnd.size();
+  if (search_size != 0 && replacement_size > search_size)
+    needed += text_size / search_size * (replacement_size - search_size);
+  return needed;
+}
+
+// Makes room in `out` for `needed` more bytes. The new buffer is sized
+// exactly: reserve() may double a string's capacity, and a doubled buffer
+// for a long line costs more than the line.
+void MakeRoom(std::string& out, size_t needed) {
+  if (out.capacity() - out.size() >= needed) return;
+  const size_t size = out.size() + needed;
+  std::string bigger;
+  bigger.reserve(size + size / 16);
+  platform::AdviseHugePages(bigger);
+  bigger.append(out);
+  out.swap(bigger);
+}
+
+// A pass but the last hands on what it made once it holds this much, so
+// that a table that makes the text grow holds little of it in each pass.
+// Well above a block, so that a table that leaves the size about as it is
+// hands on a block's worth at once. Never more than the piece size.
+constexpr size_t kPassPieceSize = 4 * kBlockSize;
+
+// A piece this short waits in the carry for the next one: a pass over a
+// few bytes costs more than their copy.
+constexpr size_t kShortPiece = 64;
+
+// The output gathered so far, handed on once it reaches the piece size.
+class Pieces {
+ public:
+  Pieces(const OutputSink& sink, size_t piece_size, size_t input_size)
+      : sink_(sink), piece_size_(piece_size) {
+    out.reserve(std::min(input_size + input_size / 8, piece_size) + 2 +
+                kBlockSize);
+  }
+  bool Full() const { return out.size() >= piece_size_; }
+  size_t PieceSize() const { return piece_size_; }
+  bool Hand() {
+    if (out.empty()) return true;
+    const bool taken = sink_(out);
+    out.clear();
+    return taken;
+  }
+
+  std::string out;
+
+ private:
+  OutputSink sink_;
+  size_t piece_size_;
+};
+
+// One pair's pass over a text that arrives in pieces. Given a piece, it
+// makes its output in steps, each handed on before the next is made.
+class Pass {
+ public:
+  Pass(const std::string& search, const FoldTable* fold,
+       const std::string& replacement)
+      : pattern_(search, fold), replacement_(replacement) {}
+
+  // Done with the piece it was given.
+  bool Idle() const { return phase_ == Phase::kIdle; }
+
+  // Gives the idle pass the next piece of its text; `final`: the text ends
+  // after it. The piece must stay as it is until the pass is idle again.
+  void Take(std::string_view piece, bool final) {
+    if (!final && carry_.size() + piece.size() <= kShortPiece + needle()) {
+      carry_.append(piece);
+      return;
+    }
+    // What waits is decided once the needle's length and one more byte
+    // follow it; only that much of the piece goes through a copy.
+    waiting_ = carry_.size();
+    carry_.append(piece.data(), std::min(piece.size(), needle() + 1));
+    piece_ = piece;
+    final_ = final;
+    phase_ = Phase::kCarry;
+    begin_ = 1;
+  }
+
+  // What one step made.
+  struct Made {
+    bool in_out;  // appended to `out`; else it is `same`, left as it was
+    std::string_view same;
+    bool final;  // the end of the text
+  };
+
+  // The next step over the piece: its new text, until `out` holds `limit`
+  // bytes. Adds the replacements to `changes`.
+  Made Step(const MatchRules& rules, size_t limit, std::string& out,
+            std::int64_t& changes) {
+    const std::string_view text = Text();
+    const bool final = final_ && (phase_ == Phase::kPiece || PieceInCarry());
+    const PieceProgress step = ReplaceInPiece(text, begin_, final, pattern_,
+                                              replacement_, rules, limit, out);
+    changes += step.count;
+    Made made{step.count != 0, text.substr(begin_, step.decided - begin_),
+              final && !step.full};
+    // The carry changes below: what came of it is handed on as a copy.
+    if (!made.in_out && phase_ == Phase::kCarry) {
+      out.append(made.same);
+      made.in_out = true;
+    }
+    begin_ = step.decided;
+    if (!step.full) EndRun();
+    return made;
+  }
+
+  // Room enough for what the rest of the piece can become.
+  size_t Bound() const {
+    return PassBound(Text().size() - begin_, needle(), replacement_.size());
+  }
+
+ private:
+  enum class Phase { kIdle, kCarry, kPiece };
+
+  size_t needle() const { return pattern_.size(); }
+  bool PieceInCarry() const { return piece_.size() <= needle() + 1; }
+  std::string_view Text() const {
+    return phase_ == Phase::kCarry ? std::string_view(carry_) : piece_;
+  }
+
+  // The run over the carry, or over the piece, has judged what it can.
+  void EndRun() {
+    const size_t decided = begin_;
+    if (phase_ == Phase::kCarry && !PieceInCarry()) {
+      phase_ = Phase::kPiece;
+      begin_ = decided - waiting_;  // at least 1: the byte before is there
+      return;
+    }
+    if (phase_ == Phase::kCarry)
+      carry_.erase(0, decided - 1);
+    else
+      carry_.assign(piece_.data() + decided - 1, piece_.size() - decided + 1);
+    phase_ = Phase::kIdle;
+  }
+
+  Pattern pattern_;
+  std::string_view replacement_;
+  // The byte before what the pass could not judge yet, then that rest,
+  // which waits for what follows. The text starts as if after a line end,
+  // which judges its first byte as the start of a line would.
+  std::string carry_ = std::string(1, '\n');
+  // The piece it was given, and how far the pass is with it: over the
+  // carry, with the piece's head appended, then over the rest of the piece.
+  std::string_view piece_;
+  bool final_ = false;
+  size_t waiting_ = 0;  // what the carry held before the head
+  Phase phase_ = Phase::kIdle;
+  size_t begin_ = 0;  // where the next step begins in the carry or piece
+};
+
+}  // namespace
+
+struct TextRewriter::Impl {
+  Impl(const RunState& state, const CaseMap& case_map, std::int64_t& changes,
+       const OutputSink& sink, size_t size_hint, size_t piece_size)
+      : state(state),
+        case_map(case_map),
+        changes(changes),
+        pieces(sink, piece_size, size_hint),
+        by_blocks(BlocksAgreeWithLines(state, case_map)) {
+    if (!by_blocks) {
+      line_patterns.reserve(state.SearchList.size());
+      for (const std::string& search : state.SearchList)
+        line_patterns.push_back(LinePattern(search, state.Rules, case_map));
+      return;
+    }
+    const FoldTable* fold =
+        state.Rules.ignore_case ? case_map.Table() : nullptr;
+    passes.reserve(state.SearchList.size());
+    for (size_t j = 0; j < state.SearchList.size(); ++j)
+      passes.emplace_back(state.SearchList[j], fold, state.ReplaceList[j]);
+    pass_out.resize(passes.size());
+  }
+
+  bool AddLineByLine(std::string_view chunk);
+  bool AddBlocks(std::string_view chunk);
+  bool ThroughPasses(std::string_view block, bool final);
+  bool Emit(std::string_view text);
+
+  const RunState& state;
+  const CaseMap& case_map;
+  std::int64_t& changes;
+  Pieces pieces;
+  const bool by_blocks;
+  std::vector<Pass> passes;
+  std::vector<std::string> pass_out;  // what each pass but the last made
+  EngineScratch scratch;
+  std::vector<Pattern> line_patterns;  // line by line
+  std::string current, next;
+  std::string with_crlf;  // by blocks
+  char last_byte = '\n';
+};
+
+bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
+  std::string& out = pieces.out;
+  const size_t pairs = state.SearchList.size();
+  size_t pos = 0;
+  std::string_view line;
+  while (NextLine(chunk, pos, line)) {
+    // Each pair works on what the previous one left; the last one writes
+    // straight into the output.
+    std::string_view text = line;
+    for (size_t j = 0; j + 1 < pairs; ++j) {
+      next.clear();
+      changes += ReplaceInLine(text, line_patterns[j], state.ReplaceList[j],
+                               state.Rules, case_map, scratch, next);
+      current.swap(next);
+      text = current;
+    }
+    if (pairs == 0) {
+      MakeRoom(out, text.size() + kLineEnd.size());
+      out.append(text);
+    } else {
+      MakeRoom(out, PassBound(text.size(), state.SearchList[pairs - 1].size(),
+                              state.ReplaceList[pairs - 1].size()));
+      changes += ReplaceInLine(text, line_patterns[pairs - 1],
+                               state.ReplaceList[pairs - 1], state.Rules,
+                               case_map, scratch, out);
+    }
+    out.append(kLineEnd);
+    if (pieces.Full() && !pieces.Hand()) return false;
+  }
+  return true;
+}
+
+// Blocks go through the passes one after the other, so a long line never
+// goes through a pass whole, and the passes of a ten-pair table work on
+// what is still in the cache. They are cut anywhere but between the CR and
+// the LF of a CR LF.
+bool TextRewriter::Impl::AddBlocks(std::string_view chunk) {
+  const size_t n = chunk.size();
+  size_t pos = 0;
+  while (pos < n) {
+    size_t cut = std::min(pos + kBlockSize, n);
+    if (cut < n && chunk[cut - 1] == '\r' && chunk[cut] == '\n') ++cut;
+    std::string_view text = chunk.substr(pos, cut - pos);
+    if (!OnlyCrLf(text)) {
+      with_crlf.clear();
+      AppendWithCrLf(text, with_crlf);
+      text = with_crlf;
+    }
+    if (!ThroughPasses(text, false)) return false;
+    pos = cut;
+  }
+  return true;
+}
+
+// Sends a block through every pass (`final`: the text ends after it).
+// Each pass hands on what it makes in pieces, and goes on once the next
+// pass is done with them, so every pass holds a piece at most; a loop over
+// the passes, not a call per pass, since a table may have any number of
+// pairs.
+bool TextRewriter::Impl::ThroughPasses(std::string_view block, bool final) {
+  if (passes.empty()) return Emit(block);
+  passes[0].Take(block, final);
+  // Every pass after j is idle.
+  size_t j = 0;
+  for (;;) {
+    Pass& pass = passes[j];
+    if (pass.Idle()) {
+      if (j == 0) return true;
+      --j;
+      continue;
+    }
+    if (j + 1 == passes.size()) {
+      // The last pass writes straight into the output.
+      std::string& out = pieces.out;
+      MakeRoom(out, std::min(pass.Bound(), pieces.PieceSize() + kBlockSize));
+      const Pass::Made made =
+          pass.Step(state.Rules, pieces.PieceSize(), out, changes);
+      if (!(made.in_out ? !pieces.Full() || pieces.Hand() : Emit(made.same)))
+        return false;
+      continue;
+    }
+    pass_out[j].clear();
+    const Pass::Made made =
+        pass.Step(state.Rules, std::min(kPassPieceSize, pieces.PieceSize()),
+                  pass_out[j], changes);
+    passes[j + 1].Take(made.in_out ? std::string_view(pass_out[j]) : made.same,
+                       made.final);
+    if (!passes[j + 1].Idle()) ++j;
+  }
+}
+
+// Appends `text` to the output, which is handed on once a piece is full.
+bool TextRewriter::Impl::Emit(std::string_view text) {
+  pieces.out.append(text);
+  return !pieces.Full() || pieces.Hand();
+}
+
+TextRewriter::TextRewriter(const RunState& state, const CaseMap& case_map,
+                           std::int64_t& changes, const OutputSink& sink,
+                           std::size_t size_hint, std::size_t piece_size)
+    : impl_(std::make_unique<Impl>(state, case_map, changes, sink, size_hint,
+                                   piece_size)) {}
+
+TextRewriter::~TextRewriter() = default;
+
+bool TextRewriter::Add(std::string_view chunk) {
+  if (chunk.empty()) return true;
+  impl_->last_byte = chunk.back();
+  return impl_->by_blocks ? impl_->AddBlocks(chunk)
+                          : impl_->AddLineByLine(chunk);
+}
+
+bool TextRewriter::Finish() {
+  if (impl_->by_blocks) {
+    if (!impl_->ThroughPasses({}, true)) return false;
+    // A last line without a line end has not had its CR LF yet.
+    if (impl_->last_byte != '\r' && impl_->last_byte != '\n')
+      impl_->pieces.out.append(kLineEnd);
+  }
+  return impl_->pieces.Hand();
+}
+
+bool TextRewriter::WholeLines() const { return !impl_->by_blocks; }
+
+bool RewriteText(std::string_view content, const RunState& state,
+                 const CaseMap& case_map, std::int64_t& changes,
+                 const OutputSink& sink, std::size_t piece_size) {
+  TextRewriter rewriter(state, case_map, changes, sink, content.size(),
+                        piece_size);
+  return rewriter.Add(content) && rewriter.Finish();
+}
+
+std::string RewriteText(std::string_view content, const RunState& state,
+                        const CaseMap& case_map, std::int64_t& changes) {
+  std::string whole;
+  whole.reserve(content.size() + content.size() / 8 + 2);
+  RewriteText(content, state, case_map, changes, [&](std::string_view piece) {
+    whole.append(piece);
+    return true;
+  });
+  return whole;
+}
+
+}  // namespace textswap

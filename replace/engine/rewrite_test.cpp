@@ -1,0 +1,264 @@
+#include "replace/engine/rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "replace/run/line_chunks.h"
+#include "replace/run/options.h"
+#include "test_support/ascii_upper.h"
+#include "test_support/engine_model.h"
+#include "test_support/string_input.h"
+
+namespace textswap {
+namespace {
+
+void NoUpper(char*, std::size_t) {}
+
+TEST(RewriteText, PairsApplyInTableOrderToWhatTheLastLeft) {
+  RunState state;
+  state.SearchList = {"a", "b", "cc"};
+  state.ReplaceList = {"b", "c", "d"};
+  const CaseMap case_map(NoUpper, {});
+  std::int64_t changes = 0;
+  // a->b, then every b (old and new) ->c, then cc->d.
+  EXPECT_EQ(RewriteText("ab\nxa\n", state, case_map, changes), "d\r\nxc\r\n");
+  EXPECT_EQ(changes, 2 + 3 + 1);
+}
+
+TEST(RewriteText, LineEmptiedByTheTableStays) {
+  RunState state;
+  state.SearchList = {"gone"};
+  state.ReplaceList = {""};
+  const CaseMap case_map(NoUpper, {});
+  std::int64_t changes = 0;
+  EXPECT_EQ(RewriteText("gone\nkeep\n", state, case_map, changes),
+            "\r\nkeep\r\n");
+  EXPECT_EQ(changes, 1);
+}
+
+// Whole blocks of lines go through the table at once; this checks them
+// against the lines one at a time, across block boundaries and line ends
+// of every kind.
+TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
+  std::mt19937 random(7);
+  const CaseMap case_map(test_support::AsciiUpper, {});
+  const std::string alphabet = "aAbB ,x";
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+  for (int round = 0; round < 60; ++round) {
+    RunState state;
+    state.Rules.ignore_case = random() % 2;
+    state.Rules.words_only = random() % 2;
+    const std::string dividers = std::string(kBuiltInDividers) + " \n\r";
+    state.Rules.divider = MakeDividerSet(dividers, {});
+    // A lead byte the texts never hold sends the rewrite line by line.
+    platform::LeadByteSet lead{};
+    lead[0x81] = random() % 2;
+    state.Rules.UseLeadBytes(lead);
+    const int pairs = random() % 4;
+    for (int j = 0; j < pairs; ++j) {
+      std::string search(1 + random() % 3, ' ');
+      for (char& c : search) c = alphabet[random() % alphabet.size()];
+      if (state.Rules.ignore_case) search = case_map.Upper(search);
+      std::string replacement(random() % 4, ' ');
+      for (char& c : replacement) c = alphabet[random() % alphabet.size()];
+      state.SearchList.push_back(search);
+      state.ReplaceList.push_back(replacement);
+    }
+    // Mostly small files; some cross several blocks.
+    const size_t size = round % 10 == 0 ? 700000 : random() % 300;
+    const bool crlf_only = random() % 2;
+    std::string content;
+    while (content.size() < size) {
+      std::string line(random() % 40, ' ');
+      for (char& c : line) c = alphabet[random() % alphabet.size()];
+      content += line;
+      content += crlf_only ? ends[0] : ends[random() % ends.size()];
+    }
+    if (random() % 2) content += "a";
+
+    std::int64_t expected_changes = 0;
+    const test_support::EngineModel model(state.Rules.ignore_case,
+                                          state.Rules.words_only, dividers,
+                                          lead, test_support::AsciiUpper);
+    const std::string expected = *model.RewriteText(
+        content, state.SearchList, state.ReplaceList, expected_changes);
+    SCOPED_TRACE(round);
+    std::int64_t changes = 0;
+    const std::string got = RewriteText(content, state, case_map, changes);
+    EXPECT_TRUE(got == expected);  // too long to print
+    EXPECT_EQ(changes, expected_changes);
+
+    // Handed on in small pieces, the same bytes arrive.
+    std::string pieced;
+    bool empty_piece = false;
+    changes = 0;
+    EXPECT_TRUE(RewriteText(
+        content, state, case_map, changes,
+        [&](std::string_view piece) {
+          empty_piece |= piece.empty();
+          pieced.append(piece);
+          return true;
+        },
+        1 + random() % 5000));
+    EXPECT_TRUE(pieced == expected);
+    EXPECT_FALSE(empty_piece);
+    EXPECT_EQ(changes, expected_changes);
+
+    // Read in chunks, in reads of any size, the same again: by blocks the
+    // chunks are cut anywhere, and occurrences span them.
+    test_support::StringInput input(
+        content, [&](std::size_t) { return 1 + random() % 3000; });
+    std::string buffer;
+    std::string streamed;
+    changes = 0;
+    TextRewriter rewriter(
+        state, case_map, changes,
+        [&](std::string_view piece) {
+          streamed.append(piece);
+          return true;
+        },
+        content.size(), 1 + random() % 5000);
+    const size_t chunk_size =
+        round % 2 ? 1 + random() % 16 : 1 + random() % 2000;
+    LineChunks chunks(input, buffer, chunk_size, rewriter.WholeLines());
+    std::string_view lines;
+    while (chunks.Next(lines)) EXPECT_TRUE(rewriter.Add(lines));
+    EXPECT_FALSE(chunks.Failed());
+    EXPECT_TRUE(rewriter.Finish());
+    EXPECT_TRUE(streamed == expected);
+    EXPECT_EQ(changes, expected_changes);
+  }
+}
+
+// A large file's output is never held whole, neither for short lines,
+// whose output outgrows the input, nor for one long line: it arrives in
+// pieces of about the piece size.
+TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
+  const CaseMap case_map(NoUpper, {});
+  std::string short_lines, long_line;
+  while (short_lines.size() < (size_t{4} << 20)) short_lines += "cat\n";
+  while (long_line.size() < (size_t{4} << 20)) long_line += "cat";
+  long_line += "\r\n";
+  RunState state;
+  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  state.SearchList = {"cat"};
+  state.ReplaceList = {"tiger"};
+  const struct {
+    const char* name;
+    const std::string& content;
+    size_t output_size;
+  } cases[] = {
+      {"short lines", short_lines, short_lines.size() / 4 * 7},
+      {"one long line", long_line, (long_line.size() - 2) / 3 * 5 + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t pieces = 0, largest = 0, total = 0;
+    std::int64_t changes = 0;
+    EXPECT_TRUE(RewriteText(c.content, state, case_map, changes,
+                            [&](std::string_view piece) {
+                              ++pieces;
+                              largest = std::max(largest, piece.size());
+                              total += piece.size();
+                              return true;
+                            }));
+    EXPECT_EQ(total, c.output_size);
+    EXPECT_GT(pieces, 20u);
+    EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
+  }
+}
+
+// A sink that refuses (a full disk) stops the rewrite at once, by blocks
+// and line by line (a double-byte code page) alike.
+TEST(RewriteText, RefusedPieceStopsTheRewrite) {
+  platform::LeadByteSet lead{};
+  lead[0x81] = true;
+  const CaseMap single_byte(NoUpper, {});
+  const CaseMap double_byte(NoUpper, lead);
+  std::string content;
+  for (int i = 0; i < 1000; ++i) content += "cat sat on the mat\n";
+  RunState state;
+  state.Rules.ignore_case = false;
+  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  state.SearchList = {"cat"};
+  state.ReplaceList = {"dog"};
+  const platform::LeadByteSet no_lead{};
+  for (const CaseMap* case_map : {&single_byte, &double_byte}) {
+    state.Rules.UseLeadBytes(case_map == &double_byte ? lead : no_lead);
+    int pieces = 0;
+    std::int64_t changes = 0;
+    EXPECT_FALSE(RewriteText(
+        content, state, *case_map, changes,
+        [&](std::string_view) { return ++pieces < 2; }, 100));
+    EXPECT_EQ(pieces, 2);
+  }
+}
+
+// A table whose every pair doubles the text: each pass hands on what it
+// makes in bounded pieces, so the rewrite holds little of it at any time.
+// What it holds is what came in and what the replacements added, less
+// what it handed on.
+TEST(RewriteText, TableThatMultipliesTheTextHoldsLittleOfIt) {
+  const CaseMap case_map(NoUpper, {});
+  std::string content;
+  while (content.size() < 4096) content += "abcdefg ";
+  RunState state;
+  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  std::string search = "abcdefg ";
+  for (int j = 0; j < 16; ++j) {
+    state.SearchList.push_back(search);
+    state.ReplaceList.push_back(search + search);
+  }
+  const std::int64_t added_per_change = 8;
+  const std::int64_t kWords = std::int64_t{4096} << 16;  // bytes before CR LF
+  std::int64_t changes = 0, handed = 0, most_held = 0;
+  size_t largest = 0;
+  bool same_words = true;
+  EXPECT_TRUE(RewriteText(
+      content, state, case_map, changes, [&](std::string_view piece) {
+        const std::int64_t held = static_cast<std::int64_t>(content.size()) +
+                                  changes * added_per_change - handed;
+        most_held = std::max(most_held, held);
+        largest = std::max(largest, piece.size());
+        // The word over and over, then CR LF.
+        for (size_t i = 0; i < piece.size(); ++i) {
+          const std::int64_t at = handed + static_cast<std::int64_t>(i);
+          same_words &=
+              piece[i] == (at < kWords ? search[at % 8] : "\r\n"[at - kWords]);
+        }
+        handed += static_cast<std::int64_t>(piece.size());
+        return true;
+      }));
+  EXPECT_TRUE(same_words);
+  // 4 KB -> 256 MiB, the last line without a line end given CR LF.
+  EXPECT_EQ(handed, kWords + 2);
+  EXPECT_EQ(changes, std::int64_t{512} * ((std::int64_t{1} << 16) - 1));
+  EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
+  EXPECT_LT(most_held, std::int64_t{4} << 20);
+}
+
+// However many pairs the table has, a block that goes through them all
+// costs no stack per pass.
+TEST(RewriteText, LongTableOverMoreThanABlock) {
+  const CaseMap case_map(NoUpper, {});
+  RunState state;
+  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  for (int n = 1; n <= 100000; ++n) {
+    state.SearchList.push_back("w" + std::to_string(n) + "x");
+    state.ReplaceList.push_back("R" + std::to_string(n));
+  }
+  std::string content, expected;
+  while (content.size() < 20000) {
+    content += "w1x w77777x w100000x w100001x\r\n";
+    expected += "R1 R77777 R100000 w100001x\r\n";
+  }
+  std::int64_t changes = 0;
+  EXPECT_TRUE(RewriteText(content, state, case_map, changes) == expected);
+  EXPECT_EQ(changes, static_cast<std::int64_t>(expected.size() / 28 * 3));
+}
+
+}  // namespace
+}  // namespace textswap

@@ -1,0 +1,297 @@
+#include "replace/run/driver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "common/characters.h"
+#include "platform/wildcard.h"
+#include "replace/run/ask_user.h"
+#include "replace/run/options.h"
+#include "replace/run/paths.h"
+#include "replace/run/process_file.h"
+#include "replace/run/run_state.h"
+#include "replace/run/work_ahead.h"
+
+namespace textswap {
+namespace {
+
+bool HasWildcard(const std::string& path) {
+  return path.find_first_of("*?") != std::string::npos;
+}
+
+// Why a path without wildcards found no file: what an open of it says,
+// or, for a file the search passes over but that opens, its attributes.
+std::string WhyNotFound(const std::string& path) {
+  platform::Error error;
+  if (platform::OpenInput(path, &error))
+    error = {platform::Error::kHiddenOrSystem};
+  return platform::ErrorText(error);
+}
+
+// Why the options file was not found.
+void ReportMissingOptions(const std::string& path, common::Console& console) {
+  Complain(console, path,
+           HasWildcard(path) ? "no options file matches" : WhyNotFound(path));
+}
+
+// Entries past inifile are never read: one line names the first of them.
+void ReportIgnored(const std::vector<std::string>& args, const Arguments& a,
+                   common::Console& console) {
+  std::vector<std::string> ignored;
+  for (size_t i = kIniFile + 1; i < a.filled; ++i) ignored.push_back(a.slot[i]);
+  ignored.insert(ignored.end(), args.begin() + a.examined, args.end());
+  if (ignored.empty()) return;
+  std::string why = "extra argument ignored";
+  if (ignored.size() > 1)
+    why += ", and " + std::to_string(ignored.size() - 1) + " more after it";
+  Complain(console, ignored.front(), why);
+}
+
+// --help, -h (Windows also /?) and --version as the only argument: the
+// answer, with no wait. False for any other argument.
+bool AnswersAlone(const std::string& arg, Context& context) {
+  if (arg == "--version") {
+    context.console.Write("textswapc " TEXTSWAP_VERSION "\n");
+    return true;
+  }
+  if (arg == "--help" || arg == "-h" ||
+      (context.path_style.windows && arg == "/?")) {
+    std::string_view usage = kUsageText;
+    usage.remove_suffix(std::string_view("\n Press Enter... ").size());
+    context.console.Write(usage);
+    return true;
+  }
+  return false;
+}
+
+void PrintSummary(const RunState& state, common::Console& console) {
+  char summary[128];
+  std::snprintf(summary, sizeof summary,
+                "\n%5lld file(s) processed.\n%5lld change(s) made.\n",
+                static_cast<long long>(state.FileCount),
+                static_cast<long long>(state.TotalChanges));
+  console.Write(summary);
+  console.Write("\n Press Enter... ");
+  console.WaitForEnter();
+}
+
+// A dry run makes no output, but the real run would by now have written
+// the ones it showed, and a pattern would find them there.
+bool MeetsAShownOutput(const std::string& pattern,
+                       const std::string& source_dir, const RunState& state,
+                       const Context& context) {
+  if (!state.DryRun) return false;
+  const std::string dir = OutputKey(source_dir, context);
+  const std::string_view name =
+      std::string_view(pattern).substr(source_dir.size());
+  const std::string_view separators = context.path_style.windows ? "\\/" : "/";
+  for (const std::string& output : state.PreviewedOutputs) {
+    if (!output.starts_with(dir)) continue;
+    const std::string_view rest = std::string_view(output).substr(dir.size());
+    if (rest.find_first_of(separators) == std::string_view::npos &&
+        platform::WildcardMatch(name, rest))
+      return true;
+  }
+  return false;
+}
+
+// Marks the outputs whose names the listing of the output directory (by
+// the name pattern that found the inputs) lacks, so that the work ahead
+// looks at their paths only as it commits them. Where the directory cannot
+// be listed, none.
+void MarkUnlistedOutputs(const std::string& output_pattern,
+                         const std::vector<std::string>& names,
+                         std::vector<FilePair>& files) {
+  platform::Error error;
+  std::vector<std::string> listed = platform::FindFiles(output_pattern, &error);
+  if (error.kind != platform::Error::kNone) return;
+  std::sort(listed.begin(), listed.end());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    files[i].output_listed =
+        std::binary_search(listed.begin(), listed.end(), names[i]);
+}
+
+}  // namespace
+
+Arguments ScanCommandLine(const std::vector<std::string>& args,
+                          const CaseMap& case_map, RunState& state) {
+  Arguments a;
+  // -n takes no entry of the six, so that a command with -n added is
+  // read as it is without it.
+  size_t examined = kSlots;
+  for (size_t i = 0; i < args.size() && i < examined; ++i) {
+    const bool switches_count = a.filled < 2;
+    const std::string upper = case_map.Upper(args[i]);
+    if (switches_count && upper == "-Y") {
+      state.RewriteAll = true;
+    } else if (switches_count && upper == "-S") {
+      state.Silent = true;
+    } else if (switches_count && upper == "-N") {
+      state.DryRun = true;
+      ++examined;
+    } else {
+      a.slot[a.filled++] = args[i];
+    }
+  }
+  a.examined = std::min(examined, args.size());
+  if (a.filled == 2) {
+    a.slot[kOutDir] = "out";
+    a.filled = 3;
+  }
+  return a;
+}
+
+const char kUsageText[] =
+    "\n"
+    " Replace strings in text files:\n"
+    "   textswap [-y] [-s] [-n] inpath [outdir [inifile]]\n"
+    " where:\n"
+    "   -y      - rewrite existing file(s)\n"
+    "   -s      - work silent\n"
+    "   -n      - dry run: show the changes, write nothing\n"
+    "             (the line ends made CR LF are not shown)\n"
+    "   inpath  - path(s) to input file(s)\n"
+    "   outdir  - directory of output file(s) (out by default)\n"
+    "   inifile - options file (textswap.ini by default)\n"
+    "\n"
+    " Example :\n"
+    "   textswap \"*.htm;*.js\" \"C:\\Tmp\" myfile.ini\n"
+    "\n"
+    " Content of options file ('textswap.ini' or 'inifile'):\n"
+    "   [OPTIONS]\n"
+    "   Case=1       case sensitive mode\n"
+    "   WordsOnly=1  words only mode\n"
+    "   Dividers=.,;:%?!|/\\}{][)(-=+*@#`\"'<>  - words dividers\n"
+    "   ;...\n"
+    "   [REPLACE]\n"
+    "   In1=\"1st replaced string\"\n"
+    "   In2=\"2nd replaced string\"\n"
+    "   ;...\n"
+    "   Out=\"default replacing string\"\n"
+    "   Out1=\"1st replacing string\"\n"
+    "   Out2=\"2nd replacing string\"\n"
+    "   ;...\n"
+    "\n"
+    " Press Enter... ";
+
+int RunTextSwap(const std::vector<std::string>& args, Context& context) {
+  if (args.size() == 2 && AnswersAlone(args[1], context)) return 0;
+  RunState state;
+  const Arguments a = ScanCommandLine(args, context.case_map, state);
+  ReportIgnored(args, a, context.console);
+
+  state.OptionsPath = a.slot[kIniFile];
+  if (state.OptionsPath.empty()) {
+    state.OptionsPath = DriveAndDirectory(a.slot[kProgram], context.path_style,
+                                          context.lead_bytes) +
+                        "textswap.ini";
+  }
+  const std::vector<std::string> options_found =
+      platform::FindFiles(state.OptionsPath);
+  if (options_found.empty() || a.filled < 3) {
+    // Without inpath the usage screen says enough.
+    if (a.filled >= 3) ReportMissingOptions(state.OptionsPath, context.console);
+    AskUser(context.console, context.case_map, kUsageText);
+    return 2;
+  }
+  // Names match without regard to case; read the file that was found, the
+  // one of the very name where case tells files apart.
+  if (!HasWildcard(state.OptionsPath)) {
+    const std::string dir = DriveAndDirectory(
+        state.OptionsPath, context.path_style, context.lead_bytes);
+    const std::string name = state.OptionsPath.substr(dir.size());
+    const bool exact = std::find(options_found.begin(), options_found.end(),
+                                 name) != options_found.end();
+    state.OptionsPath = dir + (exact ? name : options_found.front());
+  }
+  if (common::EndsInLoneLeadByte(a.slot[kOutDir], context.lead_bytes)) {
+    // The separator joined after it would become its second byte and name
+    // another directory.
+    Complain(context.console, a.slot[kOutDir],
+             "ends in the first byte of a double-byte character; no output "
+             "directory can be joined to it");
+    AskUser(context.console, context.case_map, kUsageText);
+    return 2;
+  }
+  {
+    platform::Error error;
+    const std::unique_ptr<platform::Profile> profile =
+        platform::OpenProfile(state.OptionsPath, &error);
+    if (!profile) {
+      // Taken as a file without keys, it would run the whole job with an
+      // empty table.
+      Complain(context.console, state.OptionsPath,
+               HasWildcard(state.OptionsPath) ? "wildcards name no options file"
+                                              : platform::ErrorText(error));
+      AskUser(context.console, context.case_map, kUsageText);
+      return 2;
+    }
+    LoadOptions(*profile, context.case_map, context.lead_bytes, state);
+  }
+  if (state.SearchList.empty()) {
+    Complain(context.console, state.OptionsPath,
+             "no pairs in [REPLACE]; files are copied unchanged");
+  }
+
+  if (state.DryRun && context.colour_wanted)
+    state.DiffColour = context.colour_wanted();
+
+  const std::string output_dir =
+      OutputDirectory(a.slot[kOutDir], context.path_style, context.lead_bytes);
+  std::string remaining = a.slot[kInPath];
+  while (state.RunResult == 0 && !remaining.empty()) {
+    const std::string pattern = TakePattern(remaining, context.lead_bytes);
+    if (pattern.empty()) continue;
+    const std::string source_dir =
+        DriveAndDirectory(pattern, context.path_style, context.lead_bytes);
+    platform::Error error;
+    const std::vector<std::string> names = platform::FindFiles(pattern, &error);
+    if (error.kind != platform::Error::kNone) {
+      Complain(context.console, pattern, platform::ErrorText(error));
+      ++state.Failures;
+    } else if (names.empty() &&
+               !MeetsAShownOutput(pattern, source_dir, state, context)) {
+      // Not a failure: "*.htm;*.js" where no .js file is must keep working.
+      Complain(context.console, pattern,
+               HasWildcard(pattern) ? "no file matches" : WhyNotFound(pattern));
+    }
+    std::vector<FilePair> files;
+    for (const std::string& name : names)
+      files.push_back({source_dir + name, output_dir + name});
+    // A pattern is listed before its first file is written, and after the
+    // patterns before it are done. A dry run writes nothing to do ahead.
+    std::unique_ptr<WorkAhead> ahead;
+    const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
+    if (context.workers > 0 && files.size() > 1 && !state.DryRun &&
+        limits.files > 1) {
+      // In place the outputs are the inputs just listed.
+      if (output_dir != source_dir)
+        MarkUnlistedOutputs(output_dir + pattern.substr(source_dir.size()),
+                            names, files);
+      try {
+        ahead = std::make_unique<WorkAhead>(files, state, context.case_map,
+                                            context.workers, limits);
+      } catch (const std::system_error&) {
+      }  // one file at a time, then
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const FilePair& file = files[i];
+      const int result =
+          ahead ? ahead->Process(i, state, context)
+                : ProcessOnce(file.source, file.output, state, context);
+      if (result != ResultYes) {
+        state.RunResult = 2;
+        break;
+      }
+    }
+  }
+
+  if (!state.Silent) PrintSummary(state, context.console);
+  if (state.RunResult != 0) return state.RunResult;
+  return state.Failures > 0 ? 1 : 0;
+}
+
+}  // namespace textswap

@@ -1,0 +1,47 @@
+// The entry of textswapc: command line, options, the pattern loop, the
+// summary and the exit code.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "replace/engine/case_map.h"
+#include "replace/run/run_state.h"
+
+namespace textswap {
+
+// The first six command-line entries sorted into slots: program, inpath,
+// outdir, inifile and two that are never read.
+constexpr size_t kSlots = 6;
+enum Slot { kProgram, kInPath, kOutDir, kIniFile };
+struct Arguments {
+  std::array<std::string, kSlots> slot;
+  size_t filled = 0;    // with outdir "out" filled in after a lone inpath
+  size_t examined = 0;  // entries looked at; those after them are ignored
+};
+
+// Looks at the first six entries; switches -y, -s and -n (any case, whole
+// entries, before inpath only) set RewriteAll, Silent and DryRun, every
+// other entry fills the next slot. Each -n lets one more entry be looked
+// at, so that -n changes nothing else about the command.
+Arguments ScanCommandLine(const std::vector<std::string>& args,
+                          const CaseMap& case_map, RunState& state);
+
+// The usage screen, shown when the options file or inpath is missing.
+extern const char kUsageText[];
+
+// Runs textswapc on `args` ([0] the program file's full path) and returns
+// the exit code: 0 when every matched file was written or deliberately left
+// alone, and after --help, -h (Windows also /?) or --version alone; 1 when
+// the run went to its end past files that could not be read or written or
+// a directory that could not be listed; 2 after the usage screen or a
+// stopped run. Each failure, a missing or unreadable options file, one
+// without pairs, a pattern that matched nothing and ignored arguments get
+// one line on the console's standard error. Throws RewriteFailure and
+// std::bad_alloc.
+int RunTextSwap(const std::vector<std::string>& args, Context& context);
+
+}  // namespace textswap

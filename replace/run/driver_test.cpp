@@ -1,0 +1,642 @@
+#include "replace/run/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "test_support/ascii_upper.h"
+#include "test_support/expected_texts.h"
+#include "test_support/lead_bytes.h"
+#include "test_support/scripted_console.h"
+#include "test_support/temp_dir.h"
+
+namespace textswap {
+namespace {
+
+using test_support::ReadFileBytes;
+using test_support::ScriptedConsole;
+using test_support::WriteFileBytes;
+using Args = std::vector<std::string>;
+
+using test_support::AsciiUpper;
+
+TEST(ScanCommandLine, Slots) {
+  struct Case {
+    const char* name;
+    Args args;
+    Args slots;  // program, inpath, outdir, inifile
+    size_t filled;
+    int rewrite_all, silent;
+  };
+  const Case cases[] = {
+      {"nothing", {"p"}, {"p", "", "", ""}, 1, 0, 0},
+      {"only -y", {"p", "-y"}, {"p", "", "", ""}, 1, 1, 0},
+      {"inpath alone gets out", {"p", "in"}, {"p", "in", "out", ""}, 3, 0, 0},
+      {"switches", {"p", "-Y", "-s", "in"}, {"p", "in", "out", ""}, 3, 1, 1},
+      {"switch after inpath",
+       {"p", "in", "-y"},
+       {"p", "in", "-y", ""},
+       3,
+       0,
+       0},
+      {"combined is no switch",
+       {"p", "-ys", "*.txt"},
+       {"p", "-ys", "*.txt", ""},
+       3,
+       0,
+       0},
+      {"slash form is no switch",
+       {"p", "/y", "x"},
+       {"p", "/y", "x", ""},
+       3,
+       0,
+       0},
+      {"seven",
+       {"p", "a", "b", "c", "d", "e", "f", "g"},
+       {"p", "a", "b", "c"},
+       6,
+       0,
+       0},
+      {"empty inifile", {"p", "in", "o", ""}, {"p", "in", "o", ""}, 4, 0, 0},
+  };
+  const CaseMap case_map(AsciiUpper, {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState state;
+    const Arguments a = ScanCommandLine(c.args, case_map, state);
+    for (size_t i = 0; i < c.slots.size(); ++i)
+      EXPECT_EQ(a.slot[i], c.slots[i]);
+    EXPECT_EQ(a.filled, c.filled);
+    EXPECT_EQ(state.RewriteAll, c.rewrite_all);
+    EXPECT_EQ(state.Silent, c.silent);
+  }
+}
+
+TEST(ScanCommandLine, DryRunSwitch) {
+  const CaseMap case_map(AsciiUpper, {});
+  struct Case {
+    const char* name;
+    Args args;
+    bool dry_run;
+    std::string outdir;
+  };
+  const Case cases[] = {
+      {"-n", {"p", "-n", "in"}, true, "out"},
+      {"-N with the others", {"p", "-y", "-N", "-s", "in"}, true, "out"},
+      {"after inpath it is outdir", {"p", "in", "-n"}, false, "-n"},
+      {"combined is no switch", {"p", "-ny", "in"}, false, "in"},
+      {"takes none of the six entries",
+       {"p", "-n", "-y", "-s", "in", "o", "t.ini"},
+       true,
+       "o"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState state;
+    const Arguments a = ScanCommandLine(c.args, case_map, state);
+    EXPECT_EQ(state.DryRun, c.dry_run);
+    EXPECT_EQ(a.slot[kOutDir], c.outdir);
+    EXPECT_EQ(a.examined, c.args.size());
+  }
+}
+
+class RunTextSwapTest : public ::testing::Test {
+ protected:
+  RunTextSwapTest() : case_map_(AsciiUpper, {}) {
+    std::filesystem::create_directory(dir_.Join("in"));
+    std::filesystem::create_directory(dir_.Join("out"));
+    WriteFileBytes(Ini(), "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=cat\nOut1=dog\n");
+  }
+  std::string Ini() const { return dir_.Join("textswap.ini"); }
+  std::string In(const char* name) const {
+    return dir_.Join("in") + Sep() + name;
+  }
+  std::string Out() const { return dir_.Join("out"); }
+  std::string OutFile(const char* name) const { return Out() + Sep() + name; }
+  std::string Program() const { return dir_.Join("textswapc"); }
+  static std::string Sep() {
+    return platform::NativePathStyle().windows ? "\\" : "/";
+  }
+
+  int Run(const Args& tail, ScriptedConsole& console) {
+    Args args{Program()};
+    args.insert(args.end(), tail.begin(), tail.end());
+    Context context{console, case_map_, {}, platform::NativePathStyle()};
+    return RunTextSwap(args, context);
+  }
+
+  static std::string Summary(int files, int changes) {
+    return test_support::Summary(files, changes) + test_support::kPressEnter;
+  }
+
+  test_support::TempDir dir_;
+  CaseMap case_map_;
+};
+
+TEST_F(RunTextSwapTest, UsageScreen) {
+  const char* expected_first_lines =
+      "\n Replace strings in text files:\n"
+      "   textswap [-y] [-s] [-n] inpath [outdir [inifile]]\n";
+  struct Case {
+    const char* name;
+    Args args;
+  };
+  const std::string missing_ini = dir_.Join("none.ini");
+  const Case cases[] = {
+      {"no arguments", {}},
+      {"only -y", {"-y"}},
+      {"-s without inpath", {"-s"}},
+      {"missing options file", {In("*.txt"), Out(), missing_ini}},
+      {"options path is a directory", {In("*.txt"), Out(), Out()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedConsole console({"anything"});
+    EXPECT_EQ(Run(c.args, console), 2);
+    EXPECT_EQ(console.output(), test_support::kUsageScreen);
+    EXPECT_EQ(console.output().rfind(expected_first_lines, 0), 0u);
+    EXPECT_EQ(console.reads(), 1);
+  }
+  const std::string text = test_support::kUsageScreen;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+  EXPECT_EQ(text.substr(text.size() - 18), "\n\n Press Enter... ");
+}
+
+TEST_F(RunTextSwapTest, CompleteRunWritesEveryMatchAndSummarises) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  WriteFileBytes(In("b.txt"), "cat cat\n");
+  WriteFileBytes(In("c.log"), "cat\n");
+  ScriptedConsole console;
+  EXPECT_EQ(Run({In("*.txt") + ";" + In("*.none"), Out()}, console), 0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
+  EXPECT_EQ(ReadFileBytes(OutFile("b.txt")), "dog dog\r\n");
+  EXPECT_FALSE(std::filesystem::exists(OutFile("c.log")));
+  const std::string& out = console.output();
+  EXPECT_EQ(out.substr(out.size() - Summary(2, 3).size()), Summary(2, 3));
+  EXPECT_EQ(console.waits(), 1);
+}
+
+TEST_F(RunTextSwapTest, SilentRunPrintsNothingAndDoesNotWait) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"-s", In("*.txt"), Out(), Ini()}, console), 0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
+  EXPECT_EQ(console.output(), "");
+  EXPECT_EQ(console.waits(), 0);
+}
+
+TEST_F(RunTextSwapTest, EmptyInpathRunsWithNothingToDo) {
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"", Out(), Ini()}, console), 0);
+  EXPECT_EQ(console.output(), Summary(0, 0));
+}
+
+TEST_F(RunTextSwapTest, StoppedRunEndsWithTwoAndSummary) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  WriteFileBytes(OutFile("a.txt"), "old");
+  ScriptedConsole console({"c"});
+  EXPECT_EQ(Run({In("a.txt"), Out()}, console), 2);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "old");
+  const std::string& out = console.output();
+  EXPECT_EQ(out.substr(out.size() - Summary(0, 0).size()), Summary(0, 0));
+}
+
+TEST_F(RunTextSwapTest, FailuresPassedOverGiveExitCodeOne) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  ScriptedConsole console;
+  const std::string missing_dir = dir_.Join("missing");
+  EXPECT_EQ(Run({"-s", In("a.txt"), missing_dir, Ini()}, console), 1);
+  EXPECT_EQ(console.output(), "");
+  ScriptedConsole yes_console({"y"});
+  EXPECT_EQ(Run({In("a.txt"), missing_dir, Ini()}, yes_console), 1);
+  EXPECT_FALSE(std::filesystem::exists(missing_dir));
+}
+
+TEST_F(RunTextSwapTest, DeliberatelyLeftAloneIsStillComplete) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  WriteFileBytes(OutFile("a.txt"), "old");
+  ScriptedConsole console({"n"});
+  EXPECT_EQ(Run({In("a.txt"), Out(), Ini()}, console), 0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "old");
+}
+
+TEST_F(RunTextSwapTest, SameNameFromTwoPatternsMeetsTheFirstOutput) {
+  std::filesystem::create_directory(dir_.Join("in2"));
+  WriteFileBytes(In("a.txt"), "cat\n");
+  WriteFileBytes(dir_.Join("in2") + Sep() + "a.txt", "cat cat\n");
+  ScriptedConsole console({"y"});
+  EXPECT_EQ(Run({In("a.txt") + ";" + dir_.Join("in2") + Sep() + "a.txt", Out()},
+                console),
+            0);
+  EXPECT_EQ(console.reads(), 1);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog dog\r\n");
+}
+
+TEST_F(RunTextSwapTest, EachFileIsTakenOnceAndNeverAfterItWasWritten) {
+  struct Case {
+    const char* name;
+    const char* table;       // In1, Out1
+    std::string input;       // what in/c.txt holds
+    const char* out_before;  // what out/c.txt holds first; null: absent
+    Args args;
+    std::vector<std::string> answers;
+    std::string in_after, out_after;
+    int files, changes, reads;
+  };
+  const std::string dot = std::string(".") + Sep();
+  const std::string in_dir = dir_.Join("in") + Sep();
+  const std::string out_dir = Out() + Sep();
+  const char* absent = "<missing>";
+  const Case cases[] = {
+      {"two patterns that match alike",
+       "In1=Mr\nOut1=Mr.\n",
+       "Mr\n",
+       nullptr,
+       {in_dir + "*.txt;" + in_dir + "*.TXT", Out()},
+       {},
+       "Mr\n",
+       "Mr.\r\n",
+       1,
+       1,
+       0},
+      {"the same, into an output directory spelled another way",
+       "In1=Mr\nOut1=Mr.\n",
+       "Mr\n",
+       nullptr,
+       {in_dir + "*.txt;" + in_dir + "*.TXT", Out() + Sep() + "."},
+       {},
+       "Mr\n",
+       "Mr.\r\n",
+       1,
+       1,
+       0},
+      {"one file spelled twice, in place, asked once",
+       "In1=Mr\nOut1=Mr.\n",
+       "Mr\n",
+       nullptr,
+       {in_dir + "c.txt;" + in_dir + dot + "c.txt", dir_.Join("in")},
+       {"y"},
+       "Mr.\r\n",
+       absent,
+       1,
+       1,
+       1},
+      {"one file spelled twice, in place, -y",
+       "In1=Mr\nOut1=Mr.\n",
+       "Mr\n",
+       nullptr,
+       {"-y", in_dir + "c.txt;" + in_dir + dot + "c.txt", dir_.Join("in")},
+       {},
+       "Mr.\r\n",
+       absent,
+       1,
+       1,
+       0},
+      {"an output is no input afterwards",
+       "In1=a\nOut1=aa\n",
+       "a\n",
+       nullptr,
+       {"-y", in_dir + "*.txt;" + out_dir + "*.txt", Out()},
+       {},
+       "a\n",
+       "aa\r\n",
+       1,
+       1,
+       0},
+      {"nor when it was there before the run",
+       "In1=a\nOut1=aa\n",
+       "a\n",
+       "old\n",
+       {"-y", in_dir + "*.txt;" + out_dir + "*.txt", Out()},
+       {},
+       "a\n",
+       "aa\r\n",
+       1,
+       1,
+       0},
+      {"an output left alone is still an input",
+       "In1=a\nOut1=aa\n",
+       "a\n",
+       "a\n",
+       {"-s", in_dir + "*.txt;" + out_dir + "*.txt", Out()},
+       {},
+       "a\n",
+       "a\n",
+       0,
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = dir_.Join("once.ini");
+    WriteFileBytes(ini,
+                   std::string("[OPTIONS]\nCase=1\n[REPLACE]\n") + c.table);
+    WriteFileBytes(In("c.txt"), c.input);
+    std::filesystem::remove(OutFile("c.txt"));
+    if (c.out_before) WriteFileBytes(OutFile("c.txt"), c.out_before);
+    Args args = c.args;
+    args.push_back(ini);
+    ScriptedConsole console(c.answers);
+    EXPECT_EQ(Run(args, console), 0);
+    EXPECT_EQ(ReadFileBytes(In("c.txt")), c.in_after);
+    EXPECT_EQ(ReadFileBytes(OutFile("c.txt")), c.out_after);
+    EXPECT_EQ(console.reads(), c.reads);
+    if (args[0] != "-s") {
+      const std::string& out = console.output();
+      const std::string summary = Summary(c.files, c.changes);
+      ASSERT_GE(out.size(), summary.size());
+      EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
+    }
+  }
+}
+
+// A second name of a file (a hard link, a symlink) has an output of its
+// own: it is processed under that name, once, as before the same file was
+// told by its identity. In place a hard link holds the old text until it is
+// rewritten, and a symlink leads to the file already written: no text is
+// rewritten twice.
+TEST_F(RunTextSwapTest, EachNameOfAFileGetsItsOwnOutput) {
+  struct Case {
+    const char* name;
+    bool symlink;
+    bool in_place;
+    int files;
+  };
+  const Case cases[] = {{"hard link into another directory", false, false, 2},
+                        {"hard link in place", false, true, 2},
+                        {"symlink into another directory", true, false, 2},
+                        {"symlink in place", true, true, 1}};
+  for (const Case& c : cases) {
+    // A dry run counts the files a real run would write.
+    for (const bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dry ? ", dry run" : ""));
+      std::filesystem::remove(In("b.txt"));
+      std::filesystem::remove(OutFile("a.txt"));
+      std::filesystem::remove(OutFile("b.txt"));
+      WriteFileBytes(In("a.txt"), "cat\n");
+      std::error_code error;
+      if (c.symlink)
+        std::filesystem::create_symlink("a.txt", In("b.txt"), error);
+      else
+        std::filesystem::create_hard_link(In("a.txt"), In("b.txt"), error);
+      if (error) {
+        // Not a skip of the test: its other cases ran.
+        std::printf("  (not run here: %s: %s)\n", c.name,
+                    error.message().c_str());
+        break;
+      }
+      const std::string dir = c.in_place ? dir_.Join("in") : Out();
+      Args args{"-y", In("*.txt"), dir, Ini()};
+      if (dry) args.insert(args.begin(), "-n");
+      ScriptedConsole console;
+      EXPECT_EQ(Run(args, console), 0);
+      const std::string written = dry ? "cat\n" : "dog\r\n";
+      const char* absent = "<missing>";
+      EXPECT_EQ(ReadFileBytes(dir + Sep() + "a.txt"),
+                dry && !c.in_place ? absent : written);
+      EXPECT_EQ(ReadFileBytes(dir + Sep() + "b.txt"),
+                dry && !c.in_place ? absent : written);
+      const std::string& out = console.output();
+      const std::string summary = Summary(c.files, c.files);
+      ASSERT_GE(out.size(), summary.size());
+      EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
+    }
+  }
+}
+
+TEST_F(RunTextSwapTest, DefaultOptionsFileSitsBesideTheProgram) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"-s", In("a.txt"), Out(), ""}, console), 0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
+}
+
+TEST_F(RunTextSwapTest,
+       OptionsFileOfTheVeryNameIsReadBeforeOneThatDiffersInCase) {
+  WriteFileBytes(dir_.Join("T.ini"), "[REPLACE]\nIn1=cat\nOut1=CAT\n");
+  WriteFileBytes(dir_.Join("t.ini"), "[REPLACE]\nIn1=cat\nOut1=dog\n");
+  WriteFileBytes(In("a.txt"), "cat\n");
+  // A file system that ignores case holds one of the two.
+  const bool one_file =
+      std::filesystem::equivalent(dir_.Join("T.ini"), dir_.Join("t.ini"));
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"-s", In("a.txt"), Out(), dir_.Join("t.ini")}, console), 0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
+  if (one_file) return;
+  ScriptedConsole again;
+  EXPECT_EQ(Run({"-y", "-s", In("a.txt"), Out(), dir_.Join("T.ini")}, again),
+            0);
+  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "CAT\r\n");
+}
+
+// The system's text for a file that is not there.
+std::string NotFoundText(const std::string& path) {
+  platform::Error error;
+  EXPECT_FALSE(platform::LoadFile(path, &error));
+  return platform::ErrorText(error);
+}
+
+TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
+  std::filesystem::create_directory(dir_.Join("opts.ini"));
+  WriteFileBytes(dir_.Join("empty.ini"), "[OPTIONS]\nCase=1\n");
+  WriteFileBytes(dir_.Join("t1.ini"), "[REPLACE]\nIn1=cat\nOut1=dog\n");
+  WriteFileBytes(In("a.txt"), "cat\n");
+  WriteFileBytes(In("zero.txt"), std::string("cat\0", 4));
+  const std::string missing_ini = dir_.Join("none.ini");
+  const std::string missing_dir = dir_.Join("missing");
+  const std::string long_dir = dir_.Join(std::string(300, 'd'));
+  const std::string report = "\n " + OutFile("a.txt") +
+                             "\n --------------------------\n    ^---->  "
+                             "    1 change(s)\n";
+  const std::string copied = "\n " + OutFile("a.txt") +
+                             "\n --------------------------\n    ^---->  "
+                             "    0 change(s)\n";
+  platform::Error too_long;
+  platform::FindFiles(long_dir + Sep() + "*.txt", &too_long);
+  struct Case {
+    const char* name;
+    Args args;
+    std::string output;
+    int exit_code;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"missing options file",
+       {In("a.txt"), Out(), missing_ini},
+       kUsageText,
+       2,
+       "textswapc: " + missing_ini + ": " + NotFoundText(missing_ini) + "\n"},
+      {"options path is a directory",
+       {In("a.txt"), Out(), dir_.Join("opts.ini")},
+       kUsageText,
+       2,
+       "textswapc: " + dir_.Join("opts.ini") + ": is a directory\n"},
+      {"options named by a wildcard",
+       {In("a.txt"), Out(), dir_.Join("t?.ini")},
+       kUsageText,
+       2,
+       "textswapc: " + dir_.Join("t?.ini") +
+           ": wildcards name no options file\n"},
+      {"no pairs",
+       {In("a.txt"), Out(), dir_.Join("empty.ini")},
+       copied + Summary(1, 0),
+       0,
+       "textswapc: " + dir_.Join("empty.ini") +
+           ": no pairs in [REPLACE]; files are copied unchanged\n"},
+      {"a pattern that matches nothing",
+       {In("*.none") + ";" + In("a.txt"), Out()},
+       report + Summary(1, 1),
+       0,
+       "textswapc: " + In("*.none") + ": no file matches\n"},
+      {"a wildcard in a directory part matches nothing",
+       {dir_.Join("*") + Sep() + "a.txt;" + In("a.txt"), Out()},
+       report + Summary(1, 1),
+       0,
+       "textswapc: " + dir_.Join("*") + Sep() + "a.txt: no file matches\n"},
+      {"a NUL byte under -y ends the run",
+       {"-y", In("zero.txt") + ";" + In("a.txt"), Out()},
+       Summary(0, 0),
+       2,
+       "textswapc: " + In("zero.txt") +
+           ": holds a NUL byte, not a text file\n"},
+      {"a missing output directory under -s",
+       {"-s", In("a.txt"), missing_dir, Ini()},
+       "",
+       1,
+       "textswapc: " + missing_dir + Sep() +
+           "a.txt: output directory does not exist\n"},
+      {"extra arguments",
+       {"-s", In("a.txt"), Out(), Ini(), "d", "e", "f"},
+       "",
+       0,
+       "textswapc: d: extra argument ignored, and 2 more after it\n"},
+      {"extra arguments, -n taking no slot",
+       {"-s", "-n", In("a.txt"), Out(), Ini(), "d", "e"},
+       "\n--- " + In("a.txt") + "\n+++ " + OutFile("a.txt") +
+           "\n@@ -1 +1 @@\n-cat\n+dog\n",
+       0,
+       "textswapc: d: extra argument ignored, and 1 more after it\n"},
+      {"one extra argument",
+       {"-s", In("a.txt"), Out(), Ini(), "d"},
+       "",
+       0,
+       "textswapc: d: extra argument ignored\n"},
+      {"a directory that cannot be listed",
+       {long_dir + Sep() + "*.txt;" + In("a.txt"), Out()},
+       report + Summary(1, 1),
+       1,
+       "textswapc: " + long_dir + Sep() +
+           "*.txt: " + platform::ErrorText(too_long) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(OutFile("a.txt"));
+    ScriptedConsole console({"anything"});
+    EXPECT_EQ(Run(c.args, console), c.exit_code);
+    EXPECT_EQ(console.output(), c.output);
+    EXPECT_EQ(console.errors(), c.errors);
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing_dir));
+}
+
+TEST_F(RunTextSwapTest, OutputDirectoryEndingInALoneLeadByteIsRefused) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  // 0x83 leads, as in code page 932: "\x83" + separator would be one
+  // character, so the outputs would go to another directory.
+  const std::string outdir = Out() + "\x83";
+  ScriptedConsole console({""});
+  Context context{console, case_map_, test_support::LeadBytesOf({0x83}),
+                  platform::NativePathStyle()};
+  EXPECT_EQ(RunTextSwap({Program(), "-y", In("a.txt"), outdir, Ini()}, context),
+            2);
+  EXPECT_EQ(console.output(), kUsageText);
+  EXPECT_EQ(console.errors(),
+            "textswapc: " + outdir +
+                ": ends in the first byte of a double-byte character; no "
+                "output directory can be joined to it\n");
+  EXPECT_TRUE(std::filesystem::is_empty(Out()));
+}
+
+TEST_F(RunTextSwapTest, UnreadableOptionsFileIsAMissingOne) {
+  WriteFileBytes(In("a.txt"), "cat\n");
+  // Found by the search, but the read fails: each is what a user meets.
+  std::vector<std::string> paths;
+  const std::string no_access = dir_.Join("locked.ini");
+  WriteFileBytes(no_access, "[REPLACE]\nIn1=cat\nOut1=dog\n");
+  // Root reads a file without permissions all the same (and Windows a
+  // read-only one); a file held open without sharing is the Windows
+  // build's own test.
+  std::filesystem::permissions(no_access, std::filesystem::perms::none);
+  if (!platform::LoadFile(no_access)) paths.push_back(no_access);
+  // Says it is empty, then delivers bytes: unreadable as a file, for root
+  // too (and under Wine, where the Linux root is a drive).
+  if (std::filesystem::exists("/proc/self/status"))
+    paths.push_back("/proc/self/status");
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    platform::Error error;
+    ASSERT_FALSE(platform::LoadFile(path, &error));
+    ScriptedConsole console({""});
+    EXPECT_EQ(Run({"-y", In("a.txt"), Out(), path}, console), 2);
+    EXPECT_EQ(console.output(), kUsageText);
+    EXPECT_EQ(console.errors(),
+              "textswapc: " + path + ": " + platform::ErrorText(error) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(OutFile("a.txt")));
+  }
+  std::filesystem::permissions(no_access, std::filesystem::perms::owner_all);
+}
+
+TEST_F(RunTextSwapTest, HelpAndVersionAloneAnswerAndEnd) {
+  std::string help = kUsageText;
+  help.resize(help.size() - std::string("\n Press Enter... ").size());
+  struct Case {
+    const char* arg;
+    std::string output;
+  };
+  std::vector<Case> cases = {
+      {"--help", help},
+      {"-h", help},
+      {"--version", "textswapc 1.0.0\n"},
+  };
+  if (platform::NativePathStyle().windows) cases.push_back({"/?", help});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    ScriptedConsole console;
+    EXPECT_EQ(Run({c.arg}, console), 0);
+    EXPECT_EQ(console.output(), c.output);
+    EXPECT_EQ(console.errors(), "");
+    EXPECT_EQ(console.reads() + console.waits(), 0);
+  }
+  EXPECT_EQ(help.substr(help.size() - 9), "\n   ;...\n");
+  // Anywhere but alone they are what they always were: a pattern here.
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"-s", "--help", Out(), Ini()}, console), 0);
+  EXPECT_EQ(console.errors(),
+            "textswapc: --help: " + NotFoundText("--help") + "\n");
+}
+
+TEST_F(RunTextSwapTest, FilesComeInNameOrder) {
+  for (const char* name : {"b.txt", "a.txt", "B.txt", "c.txt"})
+    WriteFileBytes(In(name), "cat\n");
+  ScriptedConsole console;
+  EXPECT_EQ(Run({In("*.txt"), Out(), Ini()}, console), 0);
+  std::vector<std::string> order;
+  for (size_t at = 0;
+       (at = console.output().find(Out(), at)) != std::string::npos;
+       at += Out().size())
+    order.push_back(console.output().substr(at + Out().size() + 1, 5));
+  if (platform::NativePathStyle().windows) {
+    // What FindFirstFileA gives, whatever that is; each file once.
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order.size(),
+              3u + !std::filesystem::equivalent(In("b.txt"), In("B.txt")));
+  } else {
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"B.txt", "a.txt", "b.txt", "c.txt"}));
+  }
+}
+
+}  // namespace
+}  // namespace textswap

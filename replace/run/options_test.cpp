@@ -1,0 +1,186 @@
+#include "replace/run/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/ini_parser.h"
+#include "test_support/ascii_upper.h"
+
+namespace textswap {
+namespace {
+
+using test_support::AsciiUpper;
+
+class TextProfile : public platform::Profile {
+ public:
+  explicit TextProfile(std::string_view text) : data_(text) {}
+  std::optional<std::string> Read(const std::string& section,
+                                  const std::string& key) override {
+    ++reads;
+    last_key = key;
+    return data_.Find(section, key);
+  }
+  int reads = 0;
+  std::string last_key;
+
+ private:
+  platform::IniData data_;
+};
+
+RunState Load(std::string_view ini) {
+  TextProfile profile(ini);
+  const CaseMap case_map(AsciiUpper, {});
+  RunState state;
+  LoadOptions(profile, case_map, {}, state);
+  return state;
+}
+
+TEST(ParseNumber, Cases) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"1", 1},
+      {"+1", 1},
+      {"  1", 1},
+      {"1abc", 1},
+      {"-1", -1},
+      {"", 0},
+      {"yes", 0},
+      {"x1", 0},
+      {"0x1", 0},
+      {"\t\n\v\f\r 7", 7},
+      {"+-1", 0},
+      {"- 1", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", -2147483647 - 1},
+      {"4294967297", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseNumber(c.text), c.value);
+  }
+}
+
+TEST(LoadOptions, CaseValues) {
+  struct Case {
+    const char* ini;
+    int ignore_case;
+  };
+  const Case cases[] = {
+      {"", 1},
+      {"[OPTIONS]\nCase=0\n", 1},
+      {"[OPTIONS]\nCase=yes\n", 1},
+      {"[OPTIONS]\nCase=0x1\n", 1},
+      {"[OPTIONS]\nCase=\n", 1},
+      {"[OPTIONS]\nCase=1\n", 0},
+      {"[OPTIONS]\nCase=-1\n", 0},
+      {"[OPTIONS]\nCase=\" 2\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    const RunState state = Load(c.ini);
+    EXPECT_EQ(state.Rules.ignore_case, c.ignore_case != 0);
+  }
+}
+
+// The divider bytes of `rules`, in byte order.
+std::string DividerBytes(const MatchRules& rules) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    if (rules.divider[b]) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+std::string Sorted(std::string s) {
+  std::sort(s.begin(), s.end(), [](char a, char b) {
+    return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+  });
+  return s;
+}
+
+TEST(LoadOptions, WordsOnlyAndDividers) {
+  RunState state = Load("[OPTIONS]\nWordsOnly=3\nDividers=x\n");
+  EXPECT_TRUE(state.Rules.words_only);
+  EXPECT_EQ(DividerBytes(state.Rules), Sorted("x \n\r"));
+  EXPECT_TRUE(state.Rules.divider['x'] && state.Rules.divider[' ']);
+  EXPECT_FALSE(state.Rules.divider[',']);
+
+  state = Load("[OPTIONS]\nDividers=\n");
+  EXPECT_EQ(DividerBytes(state.Rules), Sorted(" \n\r"));
+
+  state = Load("");
+  EXPECT_FALSE(state.Rules.words_only);
+  EXPECT_EQ(DividerBytes(state.Rules).size(), 31u);
+  EXPECT_EQ(DividerBytes(state.Rules),
+            Sorted(std::string(",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>") + " \n\r"));
+}
+
+TEST(LoadOptions, Table) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> search, replace;
+  };
+  const Case cases[] = {
+      {"gap",
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=a\nOut1=A\nIn3=c\nOut3=C\n",
+       {"a", "c"},
+       {"A", "C"}},
+      {"empty In2 skips Out2",
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn2=\nOut2=x\nIn3=c\n",
+       {"c"},
+       {""}},
+      {"no Out at all", "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=a\n", {"a"}, {""}},
+      {"default Out keeps its final blank",
+       "[OPTIONS]\nCase=1\n[REPLACE]\nOut=\"d \"\nIn1=a\nIn2=b\nOut2=B\n",
+       {"a", "b"},
+       {"d ", "B"}},
+      {"ignore case upper-cases search only",
+       "[REPLACE]\nIn1=abc\nOut1=abc\n",
+       {"ABC"},
+       {"abc"}},
+      {"blank-only In is a miss",
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=\"  \"\nIn2=b\n",
+       {"b"},
+       {""}},
+      {"quoted blanks kept in search",
+       "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=\" a \"\nOut1=' b '\n",
+       {" a "},
+       {" b "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunState state = Load(c.ini);
+    EXPECT_EQ(state.SearchList, c.search);
+    EXPECT_EQ(state.ReplaceList, c.replace);
+  }
+}
+
+TEST(LoadOptions, MissBudgetCountsEveryMissOfTheScan) {
+  std::string ini = "[OPTIONS]\nCase=1\n[REPLACE]\n";
+  for (int n = 2; n <= 300; n += 2)
+    ini += "In" + std::to_string(n) + "=s" + std::to_string(n) + "\n";
+  TextProfile profile(ini);
+  const CaseMap case_map(AsciiUpper, {});
+  RunState state;
+  LoadOptions(profile, case_map, {}, state);
+  ASSERT_EQ(state.SearchList.size(), 99u);
+  EXPECT_EQ(state.SearchList.front(), "s2");
+  EXPECT_EQ(state.SearchList.back(), "s198");
+  EXPECT_EQ(profile.last_key, "In199");
+}
+
+TEST(LoadOptions, EmptyTableAfterHundredMisses) {
+  TextProfile profile("[REPLACE]\nIn101=late\n");
+  const CaseMap case_map(AsciiUpper, {});
+  RunState state;
+  LoadOptions(profile, case_map, {}, state);
+  EXPECT_TRUE(state.SearchList.empty());
+  EXPECT_EQ(profile.last_key, "In100");
+}
+
+}  // namespace
+}  // namespace textswap

@@ -1,0 +1,83 @@
+// One input file turned into one output file, with the console questions.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "replace/run/run_state.h"
+
+namespace textswap {
+
+// Memory ran out while the lines of `path` were replaced; nothing was
+// written. Not a question: the run ends.
+class RewriteFailure : public std::runtime_error {
+ public:
+  explicit RewriteFailure(const std::string& path) : std::runtime_error(path) {}
+};
+
+// Loads `source_path`, asks before replacing an existing `output_path`,
+// applies every pair of the table to every line and saves the result
+// atomically, then reports. A file that cannot be loaded or saved gets one
+// line on standard error with the reason, then its question. Returns
+// ResultYes when the run is to go on, ResultNo or ResultCancel when it is
+// to stop. In a dry run (DryRun) nothing is written and no overwrite
+// question is asked: the file takes the real run's course as if every
+// such question were answered y (with -s an existing output is left
+// alone), with its changes shown as a diff where the save would be, then
+// counted and reported as if written; a save that would be refused is the
+// real run's failed save.
+// Reads RewriteAll, Silent, DryRun, DiffColour, SearchList, ReplaceList,
+// Rules; writes
+// FileChanges, TotalChanges, FileCount, Failures and (answer A)
+// RewriteAll. Throws RewriteFailure. `saved_to`, where given, takes the
+// identity of the file written, where its save could tell it.
+int ProcessFile(const std::string& source_path, const std::string& output_path,
+                RunState& state, Context& context,
+                std::optional<platform::FileId>* saved_to = nullptr);
+
+// ProcessFile for a file not yet taken to this output in this run,
+// however its path is spelled; a file taken before to the same output, or
+// written by this run, passes over without a word. Also writes
+// TakenInputs and WrittenFiles.
+int ProcessOnce(const std::string& source_path, const std::string& output_path,
+                RunState& state, Context& context);
+
+// How the run's sets of outputs name a path (Win32: upper-cased, as names
+// match without regard to case). TakenInputs takes the FinalPath of the
+// output a save reaches.
+std::string OutputKey(const std::string& path, const Context& context);
+
+// The parts of ProcessFile that the work ahead (work_ahead.h) shares.
+
+// The file written at `output_path` from `input` is no input from now on,
+// unless it is the input itself: a dry run leaves a file rewritten in
+// place as it was, and its other names (hard links) are still inputs too.
+// `saved`: its identity where its save told it; otherwise it is looked up.
+void NoteWritten(const std::string& output_path,
+                 std::optional<platform::FileId> saved,
+                 const std::optional<platform::FileId>& input, RunState& state);
+
+// How the rewrite of a file ended, and why it failed.
+struct Ending {
+  enum Kind { kWritten, kNotLoaded, kNotSaved } kind;
+  platform::Error error{};
+};
+
+// Rewrites `input` into `save` as it is read, through `input_buffer`,
+// leaving the save uncommitted: kWritten once all of it is written. With no
+// save (it could not begin) the input is still read to its end, as a load
+// failure further on comes first. Throws std::bad_alloc.
+Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
+                       const RunState& state, const CaseMap& case_map,
+                       std::string& input_buffer, std::int64_t& changes);
+
+// The buffer of a long line is not kept for the files after it.
+void TrimInputBuffer(std::string& buffer);
+
+// A file written with `changes` replacements: counts it and reports it.
+// Returns ResultYes.
+int CountWritten(const std::string& output_path, std::int64_t changes,
+                 RunState& state, Context& context);
+
+}  // namespace textswap

@@ -1,0 +1,79 @@
+// The state of one textswapc run, owned by the driver and passed by
+// reference to the parts that read and update it, and what the run takes
+// from its surroundings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "replace/engine/case_map.h"
+#include "replace/engine/engine.h"
+
+namespace textswap {
+
+// Result codes of ProcessFile and its questions.
+constexpr int ResultYes = 6;
+constexpr int ResultNo = 7;
+constexpr int ResultCancel = 2;
+
+struct RunState {
+  std::string OptionsPath;
+  bool RewriteAll = false;        // -y, or the answer A
+  bool Silent = false;            // -s
+  bool DryRun = false;            // -n: changes are shown, nothing written
+  bool DiffColour = false;        // the dry run's diff carries colours
+  std::int64_t FileCount = 0;     // output files written
+  std::int64_t FileChanges = 0;   // replacements in the file last written
+  std::int64_t TotalChanges = 0;  // replacements in files written
+  int RunResult = 0;              // 2 once the run is stopped
+  // Failures the run went on past: files that could not be loaded or
+  // saved, patterns whose directory could not be listed. They turn a
+  // complete run's exit code from 0 into 1.
+  int Failures = 0;
+  // The replacement table: pair i is (SearchList[i], ReplaceList[i]).
+  // Search strings are never empty and, when case is ignored, upper-cased.
+  std::vector<std::string> SearchList;
+  std::vector<std::string> ReplaceList;
+  // The files this run has taken as input, each with the output it went
+  // to, and the files it has written. A file is not taken again for the
+  // same output, and a file written is no input; another name of a file
+  // (a link) still has an output of its own.
+  std::set<std::pair<platform::FileId, std::string>> TakenInputs;
+  std::set<platform::FileId> WrittenFiles;
+  // A dry run's outputs that a real run would have written by now (Win32:
+  // upper-cased), so that -s leaves a later one of the same name alone as
+  // a real run would.
+  std::set<std::string> PreviewedOutputs;
+  // The options Case, WordsOnly and Dividers as the engine takes them
+  // (ignore_case, words_only, divider); made once the options are read.
+  MatchRules Rules;
+};
+
+// What the run takes from its surroundings, and what it keeps from file
+// to file.
+struct Context {
+  common::Console& console;
+  const CaseMap& case_map;
+  platform::LeadByteSet lead_bytes;
+  platform::PathStyle path_style;
+  // Where input is read.
+  std::string input_buffer{};
+  // Asked once, by a dry run: whether its diff may carry colours. Null:
+  // never.
+  bool (*colour_wanted)() = nullptr;
+  // Threads that rewrite files ahead where no question can come; 0: one
+  // file at a time.
+  int workers = 0;
+  // Set while the work ahead holds saves of later files: drops them, so
+  // that a save that found the disk full may try again as a run of one
+  // file at a time would; false where they were dropped before.
+  std::function<bool()> make_room{};
+};
+
+}  // namespace textswap

@@ -1,0 +1,333 @@
+#include "replace/run/work_ahead.h"
+
+#include <algorithm>
+
+#include "replace/run/line_chunks.h"
+
+namespace textswap {
+int WorkersFor(int cores) {
+  // Measured: on one core the workers gain nothing; on two, in place, they
+  // flush at once and halve the time. Past 8 the flushes gain no more, and
+  // under Wine, whose server takes every file call in turn, more workers
+  // only wait longer.
+  if (cores <= 1) return 0;
+  return std::min(cores, 8);
+}
+
+WorkAheadLimits LimitsFor(int open_files) {
+  WorkAheadLimits limits;
+  limits.files = static_cast<std::size_t>(
+      std::clamp((open_files - 24) / 2, 0, static_cast<int>(limits.files)));
+  return limits;
+}
+
+WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,
+                     const CaseMap& case_map, int workers,
+                     WorkAheadLimits limits, bool guard_replacements)
+    : files_(files),
+      state_(state),
+      case_map_(case_map),
+      limits_(limits),
+      guard_(guard_replacements),
+      slots_(files.size()),
+      rewrite_all_(state.RewriteAll) {
+  threads_.reserve(static_cast<std::size_t>(std::max(workers, 0)));
+  try {
+    for (int w = 0; w < workers; ++w)
+      threads_.push_back(platform::StartThread([this] { Work(); }));
+  } catch (const std::system_error&) {
+    if (threads_.empty()) throw;  // the ones that started are enough
+  }
+}
+
+WorkAhead::~WorkAhead() { StopWorkers(); }
+
+void WorkAhead::StopWorkers() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  claimable_.notify_all();
+  room_.notify_all();
+  may_open_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+bool WorkAhead::Claimable() const {
+  return next_ < slots_.size() && next_ - taken_ < limits_.files;
+}
+
+void WorkAhead::Work() {
+  std::string buffer;  // kept from file to file, as the caller's is
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!stop_ && !Claimable()) {
+      ++sleeping_;
+      claimable_.wait(lock, [this] { return stop_ || Claimable(); });
+      --sleeping_;
+    }
+    if (stop_) return;
+    const std::size_t i = next_++;
+    slots_[i].stage = Stage::Running;
+    const bool rewrite_all = rewrite_all_;
+    // A woken worker wakes the next, so that the caller, which commits
+    // every file and is the one the run waits for, wakes few.
+    const bool wake = sleeping_ > 0 && Claimable();
+    lock.unlock();
+    if (wake) claimable_.notify_one();
+    std::optional<Done> done;
+    try {
+      done = Rewrite(i, rewrite_all, buffer);
+    } catch (...) {
+      // Out of memory above all: ProcessOnce does the file again and
+      // says so.
+      done.reset();
+    }
+    TrimInputBuffer(buffer);
+    lock.lock();
+    slots_[i].done = std::move(done);
+    slots_[i].stage = Stage::Finished;
+    // Only the caller waits for a file, and only for the next it takes.
+    if (i == taken_) finished_.notify_one();
+  }
+}
+
+WorkAhead::Opening::Opening(WorkAhead& ahead) : ahead_(ahead) {
+  if (!ahead_.guard_) return;
+  std::unique_lock lock(ahead_.mutex_);
+  ahead_.may_open_.wait(lock,
+                        [this] { return ahead_.stop_ || !ahead_.replacing_; });
+  stopped_ = ahead_.stop_;
+  ++ahead_.opening_;
+}
+
+WorkAhead::Opening::~Opening() {
+  if (!ahead_.guard_) return;
+  const std::lock_guard lock(ahead_.mutex_);
+  --ahead_.opening_;
+  if (ahead_.replacing_) ahead_.released_.notify_one();
+}
+
+bool WorkAhead::HeldInput::Open(const std::string& path) {
+  Close();
+  const Opening opening(ahead_);
+  if (opening.Stopped()) return false;
+  std::unique_ptr<platform::InputFile> file = platform::OpenInput(path);
+  if (!file) return false;
+  std::optional<platform::FileId> id = file->Id();
+  if (ahead_.guard_) {
+    const std::lock_guard lock(ahead_.mutex_);
+    if (id && id->Known()) {
+      ahead_.held_.insert(*id);
+    } else {
+      ++ahead_.held_untold_;
+    }
+  }
+  file_ = std::move(file);
+  id_ = id;
+  return true;
+}
+
+void WorkAhead::HeldInput::Close() {
+  if (!file_) return;
+  file_.reset();
+  if (ahead_.guard_) {
+    const std::lock_guard lock(ahead_.mutex_);
+    if (id_ && id_->Known()) {
+      ahead_.held_.erase(ahead_.held_.find(*id_));
+    } else {
+      --ahead_.held_untold_;
+    }
+    if (ahead_.replacing_) ahead_.released_.notify_one();
+  }
+  id_.reset();
+}
+
+WorkAhead::Replacing::Replacing(WorkAhead& ahead,
+                                const std::optional<platform::FileId>& old)
+    : ahead_(ahead) {
+  if (!ahead_.guard_) return;
+  std::unique_lock lock(ahead_.mutex_);
+  ahead_.replacing_ = true;
+  ahead_.released_.wait(lock, [&] {
+    if (ahead_.opening_ > 0 || ahead_.held_untold_ > 0) return false;
+    return old && old->Known() ? !ahead_.held_.contains(*old)
+                               : ahead_.held_.empty();
+  });
+}
+
+WorkAhead::Replacing::~Replacing() {
+  if (!ahead_.guard_) return;
+  {
+    const std::lock_guard lock(ahead_.mutex_);
+    ahead_.replacing_ = false;
+  }
+  ahead_.may_open_.notify_all();
+}
+
+std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
+                                                  bool rewrite_all,
+                                                  std::string& buffer) {
+  const FilePair& file = files_[i];
+  Done done;
+  {
+    // Telling what the save replaces opens it. Begun before the input is
+    // held, so that no worker waits for the caller with an input open.
+    const Opening opening(*this);
+    if (opening.Stopped()) return std::nullopt;
+    done.save = platform::BeginSave(file.output, nullptr,
+                                    file.output_listed
+                                        ? platform::SaveFrom::kWorker
+                                        : platform::SaveFrom::kWorkerUnlisted);
+  }
+  // An existing output may need a question, which must come in order.
+  if (!done.save || (!rewrite_all && done.save->Replacing()))
+    return std::nullopt;
+  HeldInput input(*this);
+  if (!input.Open(file.source)) return std::nullopt;
+  while (!TryReserve(i, input->Size())) {
+    // Not with the input open: the caller may be waiting for it to close
+    // before it takes the files that would make room.
+    const std::uint64_t size = input->Size();
+    input.Close();
+    WaitForRoom(i, size);
+    if (!input.Open(file.source)) return std::nullopt;
+  }
+  done.input = input.Id();
+  {
+    const std::lock_guard lock(mutex_);
+    if (stop_) return std::nullopt;
+  }
+  if (RewriteIntoSave(*input, done.save.get(), state_, case_map_, buffer,
+                      done.changes)
+          .kind != Ending::kWritten)
+    return std::nullopt;
+  // Closed before the save takes the path: in place, Windows refuses to
+  // replace a file that is open.
+  input.Close();
+  if (!done.save->Ready()) return std::nullopt;
+  done.final_path = done.save->Replacing() || file.output_listed
+                        ? platform::FinalPath(file.output)
+                        : platform::FinalPathOfNewFile(file.output);
+  return done;
+}
+
+bool WorkAhead::TryReserve(std::size_t i, std::uint64_t bytes) {
+  const std::lock_guard lock(mutex_);
+  if (!stop_ && taken_ != i && bytes_ + bytes > limits_.bytes) return false;
+  bytes_ += bytes;
+  slots_[i].bytes = bytes;
+  return true;
+}
+
+void WorkAhead::WaitForRoom(std::size_t i, std::uint64_t bytes) {
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] {
+    return stop_ || taken_ == i || bytes_ + bytes <= limits_.bytes;
+  });
+}
+
+std::optional<WorkAhead::Done> WorkAhead::Take(std::size_t i) {
+  std::unique_lock lock(mutex_);
+  Slot& slot = slots_[i];
+  // Workers begin files in order and up to the limit past the last one
+  // taken, so this one is begun or next.
+  finished_.wait(lock, [&] { return slot.stage == Stage::Finished; });
+  slot.stage = Stage::Taken;
+  bytes_ -= slot.bytes;
+  slot.bytes = 0;
+  taken_ = i + 1;
+  std::optional<Done> done = std::move(slot.done);
+  slot.done.reset();
+  // Workers sleep until half the files ahead are taken, then wake one
+  // another: a wake-up costs the caller more than a commit (a futex call
+  // and a processor woken on Linux, a round trip to the server under Wine).
+  const bool wake =
+      sleeping_ > 0 && Claimable() && next_ - taken_ <= limits_.files / 2;
+  lock.unlock();
+  if (wake) claimable_.notify_one();
+  room_.notify_all();
+  return done;
+}
+
+void WorkAhead::NoteReplaced(bool replacing,
+                             const std::optional<platform::FileId>& old) {
+  if (!replacing) return;
+  if (old && old->Known()) {
+    replaced_.insert(*old);
+  } else {
+    blind_ = true;
+  }
+}
+
+bool WorkAhead::CommitSave(platform::AtomicSave& save) {
+  if (!save.Replacing()) return save.Commit();
+  const Replacing replacing(*this, save.Replaces());
+  return save.Commit();
+}
+
+bool WorkAhead::DropAhead() {
+  if (dropped_) return false;
+  dropped_ = true;
+  StopWorkers();
+  // Their saves go with them, temporary files and all.
+  for (Slot& slot : slots_) slot.done.reset();
+  return true;
+}
+
+bool WorkAhead::StillCurrent(const Done& done) const {
+  if (blind_ || replaced_.count(*done.input) != 0) return false;
+  return done.save->Unchanged();
+}
+
+int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
+  const FilePair& file = files_[i];
+  std::optional<Done> done;
+  if (!dropped_) done = Take(i);
+  // A file system that tells no files apart leaves it to ProcessOnce.
+  if (done && done->input && done->input->Known() && StillCurrent(*done)) {
+    // As ProcessOnce: a file taken before to the same output, or written
+    // by this run, passes over without a word. A new file's path may have
+    // been made meanwhile, which changes its final path: ProcessOnce
+    // judges it then.
+    const platform::FileId input = *done->input;
+    std::string key = OutputKey(done->final_path, context);
+    const bool taken = state.WrittenFiles.contains(input) ||
+                       state.TakenInputs.contains({input, key});
+    if (taken && done->save->Replacing()) return ResultYes;
+    if (!taken && CommitSave(*done->save)) {
+      ++committed_ahead_;
+      state.TakenInputs.emplace(input, std::move(key));
+      NoteReplaced(done->save->Replacing(), done->save->Replaces());
+      NoteWritten(file.output, done->save->Id(), input, state);
+      return CountWritten(file.output, done->changes, state, context);
+    }
+  }
+  // Dropped (its temporary file removed) before the path is saved anew.
+  done.reset();
+  // The file ProcessOnce may replace, which a later input may be; where
+  // it cannot be examined, whether there is one at all.
+  const std::optional<platform::FileStamp> old =
+      platform::StampFile(file.output);
+  const bool existed = old || platform::OutputExists(file.output);
+  const std::optional<platform::FileId> old_id =
+      old ? std::optional(old->id) : std::nullopt;
+  const std::int64_t written_before = state.FileCount;
+  int result;
+  {
+    std::optional<Replacing> replacing;
+    if (existed) replacing.emplace(*this, old_id);
+    context.make_room = [this] { return DropAhead(); };
+    result = ProcessOnce(file.source, file.output, state, context);
+    context.make_room = nullptr;
+  }
+  if (state.FileCount != written_before) NoteReplaced(existed, old_id);
+  {
+    const std::lock_guard lock(mutex_);
+    rewrite_all_ = state.RewriteAll;
+  }
+  return result;
+}
+
+}  // namespace textswap

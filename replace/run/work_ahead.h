@@ -1,0 +1,205 @@
+// Files of one pattern rewritten ahead on worker threads into saves that
+// wait, written and flushed, for the caller to commit them in file order.
+// Only a file whose output needs no question is worked ahead; whatever
+// did not go plainly (a failure, a question, a path that changed since)
+// is left to ProcessOnce, in order, so that everything the user sees is
+// what a run of one file at a time gives.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "replace/engine/case_map.h"
+#include "replace/run/process_file.h"
+#include "replace/run/run_state.h"
+
+namespace textswap {
+
+// One input file and where its output goes.
+struct FilePair {
+  std::string source;
+  std::string output;
+  // False where the output's name was not in its directory's listing: the
+  // work ahead then begins it as a new file without a look at the path.
+  bool output_listed = true;
+};
+
+// How many files may wait ahead at once and how many of their bytes: in
+// place, the disk holds at most about that much more than before.
+struct WorkAheadLimits {
+  std::size_t files = 32;
+  std::uint64_t bytes = std::uint64_t{64} << 20;
+};
+
+// The limits where `open_files` may be open at once: a file ahead holds
+// one descriptor, two while it is rewritten, and the caller keeps room for
+// its own (a single file ahead is none).
+WorkAheadLimits LimitsFor(int open_files);
+
+// The workers worth starting on `cores` usable processors: none on one,
+// where the caller alone is as fast.
+int WorkersFor(int cores);
+
+class WorkAhead {
+ public:
+  // Starts `workers` threads on `files`, in order. They read the table and
+  // the rules of `state` only, and its RewriteAll as it was when each file
+  // was begun. Throws std::system_error when no thread could be started.
+  // `guard_replacements`: no file is replaced while a worker holds it open
+  // (below); where the platform would replace it anyway, a test may still
+  // ask for that.
+  WorkAhead(const std::vector<FilePair>& files, const RunState& state,
+            const CaseMap& case_map, int workers,
+            WorkAheadLimits limits = WorkAheadLimits(),
+            bool guard_replacements = !platform::SavesReplaceOpenFiles());
+  // Stops the workers; every save not taken is dropped, its temporary
+  // file removed.
+  ~WorkAhead();
+  WorkAhead(const WorkAhead&) = delete;
+  WorkAhead& operator=(const WorkAhead&) = delete;
+
+  // Processes file `i` as ProcessOnce does, committing the work done ahead
+  // for it where that is still what ProcessOnce would do now, and otherwise
+  // calling ProcessOnce. Called for i = 0, 1, ... in order, on the thread
+  // that made this.
+  int Process(std::size_t i, RunState& state, Context& context);
+
+  // How many files were committed from the work done ahead.
+  std::size_t CommittedAhead() const { return committed_ahead_; }
+
+ private:
+  // A file rewritten ahead: its save, readied and uncommitted.
+  struct Done {
+    std::unique_ptr<platform::AtomicSave> save;
+    std::optional<platform::FileId> input;
+    std::int64_t changes = 0;
+    std::string final_path;  // of the output, as FinalPath gives it
+  };
+  enum class Stage { Waiting, Running, Finished, Taken };
+
+  struct Slot {
+    Stage stage = Stage::Waiting;
+    std::optional<Done> done;  // nothing: left to ProcessFile
+    std::uint64_t bytes = 0;   // counted against the limit while held
+  };
+
+  // Windows refuses to replace a file that is open under any of its
+  // names. So there (guard_) the caller replaces nothing while a worker
+  // opens a file (Opening) or holds open the one to be replaced
+  // (HeldInput), and no worker opens a file while it replaces one
+  // (Replacing). Elsewhere the three do nothing but open and close.
+  class Opening {
+   public:
+    explicit Opening(WorkAhead& ahead);
+    ~Opening();
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
+    // The run stopped before the worker could open anything.
+    bool Stopped() const { return stopped_; }
+
+   private:
+    WorkAhead& ahead_;
+    bool stopped_ = false;
+  };
+  class HeldInput {
+   public:
+    explicit HeldInput(WorkAhead& ahead) : ahead_(ahead) {}
+    ~HeldInput() { Close(); }
+    HeldInput(const HeldInput&) = delete;
+    HeldInput& operator=(const HeldInput&) = delete;
+    bool Open(const std::string& path);
+    void Close();
+    platform::InputFile* operator->() const { return file_.get(); }
+    platform::InputFile& operator*() const { return *file_; }
+    const std::optional<platform::FileId>& Id() const { return id_; }
+
+   private:
+    WorkAhead& ahead_;
+    std::unique_ptr<platform::InputFile> file_;
+    std::optional<platform::FileId> id_;
+  };
+  class Replacing {
+   public:
+    // `old`: nothing, or unknown, for a file that could not be told.
+    Replacing(WorkAhead& ahead, const std::optional<platform::FileId>& old);
+    ~Replacing();
+    Replacing(const Replacing&) = delete;
+    Replacing& operator=(const Replacing&) = delete;
+
+   private:
+    WorkAhead& ahead_;
+  };
+
+  void Work();
+  // Whether a worker may begin the next file; called with mutex_ held.
+  bool Claimable() const;
+  // File `i` rewritten into a readied save; nothing when that did not go
+  // plainly.
+  std::optional<Done> Rewrite(std::size_t i, bool rewrite_all,
+                              std::string& buffer);
+  // Counts the bytes of file `i` against the limit where they fit, or it
+  // is the next to be taken; false otherwise.
+  bool TryReserve(std::size_t i, std::uint64_t bytes);
+  // Waits until TryReserve could succeed.
+  void WaitForRoom(std::size_t i, std::uint64_t bytes);
+  // What was done ahead for file `i`, once it is done.
+  std::optional<Done> Take(std::size_t i);
+  // Stops the workers and waits for them to end.
+  void StopWorkers();
+  // Ends the work ahead for the rest of the files, its saves dropped, so
+  // that the disk holds what a run of one file at a time leaves there;
+  // false where it had ended before. Called by the caller only.
+  bool DropAhead();
+  // Whether committing `done` is what ProcessOnce would do now.
+  bool StillCurrent(const Done& done) const;
+  // Commits `save`; a replacement once no worker holds what it replaces.
+  bool CommitSave(platform::AtomicSave& save);
+  // A file written in this pattern; `old`: the one it replaced.
+  void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
+
+  const std::vector<FilePair>& files_;
+  const RunState& state_;
+  const CaseMap& case_map_;
+  const WorkAheadLimits limits_;
+  const bool guard_;
+
+  std::mutex mutex_;
+  std::condition_variable claimable_;  // a worker may begin a file
+  std::condition_variable finished_;   // the file the caller waits for
+  std::condition_variable room_;       // bytes or the next turn for TryReserve
+  std::condition_variable may_open_;   // no replacement under way
+  std::condition_variable released_;   // an opening or a held input ended
+  std::vector<Slot> slots_;
+  std::size_t next_ = 0;   // the next file a worker begins
+  std::size_t taken_ = 0;  // files the caller has taken
+  int sleeping_ = 0;       // workers waiting for a file to begin
+  std::uint64_t bytes_ = 0;
+  bool rewrite_all_ = false;
+  bool stop_ = false;
+  bool dropped_ = false;  // the caller's alone: DropAhead was called
+
+  std::multiset<platform::FileId> held_;  // inputs open on workers
+  int held_untold_ = 0;  // of them, ones that could not be told
+  int opening_ = 0;
+  bool replacing_ = false;
+
+  // Files replaced in this pattern: a later input that is one of them may
+  // have been read before it was replaced.
+  std::set<platform::FileId> replaced_;
+  // A file was replaced that could not be told: any later input may be it,
+  // and none is committed from work ahead any more.
+  bool blind_ = false;
+  std::size_t committed_ahead_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace textswap
