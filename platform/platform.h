@@ -89,6 +89,31 @@ std::string ProgramPath();
 std::vector<std::string> FindFiles(const std::string& pattern,
                                    Error* error = nullptr);
 
+// Names (without directory) of the subdirectories of `dir` that a walk of
+// a tree enters, in the order FindFiles gives names. Never "." or "..", one
+// reached through a symbolic link (Win32: a junction or any other reparse
+// point), nor a hidden one (POSIX: a name beginning with "."; Win32: the
+// hidden or system attribute). `dir` ends in a separator, or is empty for
+// the current directory. A missing directory yields nothing; one that
+// cannot be listed, or whose search path is longer than this platform takes,
+// yields what was found before and sets `error`.
+std::vector<std::string> FindSubdirectories(const std::string& dir,
+                                            Error* error = nullptr);
+
+// Makes directory `dir` (it may end in a separator) and every missing one
+// above it, outermost first, each as any new directory there is made
+// (POSIX: 0777 less the umask, or the parent's default ACL; Win32: the
+// inherited permissions). `made` takes the path of each one made, in that
+// order, also when a later one fails. True when `dir` is a directory at
+// the end; false with `error` saying why otherwise (something that is no
+// directory is in the way, no permission, a path too long).
+bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
+                     Error* error = nullptr);
+
+// Removes the directory `dir` when it is empty; false when it is not, or
+// is not there.
+bool RemoveEmptyDirectory(const std::string& dir);
+
 // Whether something that is not a directory (Win32: nor hidden or system)
 // sits at `path`. POSIX: a symlink that points nowhere counts.
 bool OutputExists(const std::string& path);

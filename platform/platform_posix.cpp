@@ -22,6 +22,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/directory_entries_posix.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
 #include "platform/wildcard.h"
@@ -145,24 +146,19 @@ std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
     return names;
   }
   const bool dot_pattern = !name_pattern.empty() && name_pattern[0] == '.';
-  for (;;) {
-    errno = 0;
-    const dirent* e = ::readdir(d.get());
-    if (e == nullptr) {
-      if (errno != 0) Report(error, LastSystemError());
-      break;
-    }
-    const std::string_view name = e->d_name;
-    if (name[0] == '.' && !dot_pattern) continue;
-    if (!WildcardMatch(name_pattern, name)) continue;
+  const bool complete = EachEntry(d.get(), [&](const dirent& e) {
+    const std::string_view name = e.d_name;
+    if (name[0] == '.' && !dot_pattern) return;
+    if (!WildcardMatch(name_pattern, name)) return;
     // The entry's own type spares a stat; a link or an unknown type needs
     // one to tell what it is.
     struct stat st;
-    if (e->d_type != DT_REG &&
-        (::stat((dir + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
-      continue;
+    if (e.d_type != DT_REG &&
+        (::stat((dir + e.d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+      return;
     names.emplace_back(name);
-  }
+  });
+  if (!complete) Report(error, LastSystemError());
   // Name order, so that a run is the same on every file system.
   std::sort(names.begin(), names.end());
   return names;

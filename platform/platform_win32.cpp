@@ -15,6 +15,7 @@
 
 #include "common/characters.h"
 #include "common/command_line.h"
+#include "platform/directory_entries_win32.h"
 #include "platform/growing_call_win32.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
@@ -510,17 +511,11 @@ std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
       Report(error, {Error::kSystem, code});
     return names;
   }
-  try {
-    do {
-      if ((data.dwFileAttributes & kSkippedAttributes) == 0)
-        names.emplace_back(data.cFileName);
-    } while (::FindNextFileA(find, &data));
-  } catch (...) {
-    ::FindClose(find);
-    throw;
-  }
-  if (::GetLastError() != ERROR_NO_MORE_FILES) Report(error, LastSystemError());
-  ::FindClose(find);
+  if (!EachFound(find, data, [&names](const WIN32_FIND_DATAA& found) {
+        if ((found.dwFileAttributes & kSkippedAttributes) == 0)
+          names.emplace_back(found.cFileName);
+      }))
+    Report(error, LastSystemError());
   return names;
 }
 

@@ -1,0 +1,110 @@
+#include <windows.h>
+
+#include <string_view>
+
+#include "common/characters.h"
+#include "platform/directory_entries_win32.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// The longest path the ANSI file functions take, its NUL not counted.
+constexpr std::size_t kAnsiPathMax = MAX_PATH - 1;
+
+// A walk enters none of these: a link or junction may lead back up the
+// tree, and hidden and system folders are the system's or a tool's own.
+constexpr DWORD kUnwalkedAttributes = FILE_ATTRIBUTE_REPARSE_POINT |
+                                      FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Where the part of `path` that names a directory to make begins: after
+// "C:", "C:\" or "\" at its start, and after "\\server\share\".
+std::size_t RootLength(std::string_view path) {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    std::size_t seps = 0;
+    for (std::size_t i = 2; i < path.size(); ++i)
+      if (IsSeparator(path[i]) && ++seps == 2) return i + 1;
+    return path.size();
+  }
+  std::size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  if (root < path.size() && IsSeparator(path[root])) ++root;
+  return root;
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> FindSubdirectories(const std::string& dir,
+                                            Error* error) {
+  std::vector<std::string> names;
+  const std::string search = dir + "*";
+  if (search.size() > kAnsiPathMax) {
+    Report(error, {Error::kSystem, ERROR_FILENAME_EXCED_RANGE});
+    return names;
+  }
+  WIN32_FIND_DATAA data;
+  const HANDLE find = ::FindFirstFileA(search.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) {
+    // One that vanished since it was listed holds nothing to walk.
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_PATH_NOT_FOUND && code != ERROR_FILE_NOT_FOUND &&
+        code != ERROR_DIRECTORY)
+      Report(error, {Error::kSystem, code});
+    return names;
+  }
+  if (!EachFound(find, data, [&names](const WIN32_FIND_DATAA& found) {
+        const std::string_view name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+            (found.dwFileAttributes & kUnwalkedAttributes) == 0 &&
+            name != "." && name != "..")
+          names.emplace_back(name);
+      }))
+    Report(error, LastSystemError());
+  return names;
+}
+
+bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
+                     Error* error) {
+  const LeadByteSet lead_bytes = ReadLeadBytes();
+  const auto without_final_separators = [&lead_bytes](std::string path) {
+    const std::size_t root = RootLength(path);
+    while (path.size() > root &&
+           (common::EndsWithCharacter(path, '\\', lead_bytes) ||
+            common::EndsWithCharacter(path, '/', lead_bytes)))
+      path.pop_back();
+    return path;
+  };
+  // The missing ones, innermost first.
+  std::vector<std::string> missing;
+  for (std::string path = without_final_separators(dir);
+       path.size() > RootLength(path) && !IsDirectory(path);) {
+    missing.push_back(path);
+    const std::size_t sep =
+        common::FindLastCharacterOf(path, "\\/", lead_bytes);
+    if (sep == std::string::npos || sep < RootLength(path)) break;
+    path = without_final_separators(path.substr(0, sep));
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::CreateDirectoryA(it->c_str(), nullptr)) {
+      made.push_back(*it);
+    } else if (::GetLastError() != ERROR_ALREADY_EXISTS || !IsDirectory(*it)) {
+      Report(error, LastSystemError());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RemoveEmptyDirectory(const std::string& dir) {
+  return ::RemoveDirectoryA(dir.c_str()) != 0;
+}
+
+}  // namespace platform
