@@ -266,7 +266,7 @@ function(check_copyright)
   endif()
 endfunction()
 
-# Every tag down to the pedantic ones fails, except the one the README
+# Every tag down to the pedantic ones fails, except the one docs/development.md
 # explains: quietrun is built with the checked string functions, but none of
 # its calls has a bound the compiler knows, so none is linked in.
 function(check_lintian)
