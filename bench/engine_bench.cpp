@@ -11,14 +11,14 @@
 namespace textswap {
 namespace {
 
-using engine_work::MakeState;
+using engine_work::MakeTable;
 
 void Run(benchmark::State& bench, const std::string& content,
-         const RunState& state) {
+         const ReplaceTable& table) {
   const CaseMap case_map(platform::UpperCaseInPlace, {});
   std::int64_t changes = 0;
   for (auto _ : bench) {
-    std::string out = RewriteText(content, state, case_map, changes);
+    std::string out = RewriteText(content, table, case_map, changes);
     benchmark::DoNotOptimize(out.data());
   }
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations()) *
@@ -27,7 +27,7 @@ void Run(benchmark::State& bench, const std::string& content,
 
 void LongLine(benchmark::State& bench) {
   Run(bench, engine_work::LongLine(static_cast<size_t>(bench.range(0))),
-      MakeState(bench.range(1), bench.range(2), 1));
+      MakeTable(bench.range(1), bench.range(2), 1));
 }
 BENCHMARK(LongLine)
     ->ArgsProduct({{20, 40}, {0, 1}, {0, 1}})
@@ -36,7 +36,7 @@ BENCHMARK(LongLine)
 
 void ManyCandidates(benchmark::State& bench) {
   Run(bench, engine_work::ManyCandidates(),
-      MakeState(bench.range(0), false, bench.range(1)));
+      MakeTable(bench.range(0), false, bench.range(1)));
 }
 BENCHMARK(ManyCandidates)
     ->ArgsProduct({{0, 1}, {1, 10}})
@@ -44,7 +44,7 @@ BENCHMARK(ManyCandidates)
     ->Unit(benchmark::kMillisecond);
 
 void NoOccurrence(benchmark::State& bench) {
-  Run(bench, engine_work::NoOccurrence(), MakeState(false, false, bench.range(0)));
+  Run(bench, engine_work::NoOccurrence(), MakeTable(false, false, bench.range(0)));
 }
 BENCHMARK(NoOccurrence)->Arg(1)->Arg(10)->ArgName("pairs")->Unit(
     benchmark::kMillisecond);

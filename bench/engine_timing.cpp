@@ -15,7 +15,7 @@
 
 namespace {
 
-using textswap::RunState;
+using textswap::ReplaceTable;
 namespace work = textswap::engine_work;
 
 template <typename Work>
@@ -36,12 +36,12 @@ double MedianMilliseconds(Work work) {
 
 // The output in pieces, as the program hands them to the save, counted
 // instead of written.
-double Rewrite(const std::string& content, const RunState& state) {
+double Rewrite(const std::string& content, const ReplaceTable& table) {
   const textswap::CaseMap case_map(platform::UpperCaseInPlace, {});
   return MedianMilliseconds([&] {
     std::int64_t changes = 0;
     std::size_t bytes = 0;
-    textswap::RewriteText(content, state, case_map, changes,
+    textswap::RewriteText(content, table, case_map, changes,
                           [&bytes](std::string_view piece) {
                             bytes += piece.size();
                             return true;
@@ -56,22 +56,22 @@ int main() {
   struct Item {
     const char* name;
     std::string content;
-    RunState state;
+    ReplaceTable table;
   };
   const Item items[] = {
-      {"long line 20 MB", work::LongLine(20), work::MakeState(false, false, 1)},
+      {"long line 20 MB", work::LongLine(20), work::MakeTable(false, false, 1)},
       {"long line 20 MB, ignore case", work::LongLine(20),
-       work::MakeState(true, false, 1)},
+       work::MakeTable(true, false, 1)},
       {"long line 20 MB, whole words", work::LongLine(20),
-       work::MakeState(false, true, 1)},
+       work::MakeTable(false, true, 1)},
       {"many candidates 8 MB", work::ManyCandidates(),
-       work::MakeState(false, false, 1)},
+       work::MakeTable(false, false, 1)},
       {"many candidates 8 MB, ten pairs", work::ManyCandidates(),
-       work::MakeState(false, false, 10)},
+       work::MakeTable(false, false, 10)},
       {"no occurrence 8 MB", work::NoOccurrence(),
-       work::MakeState(false, false, 1)},
+       work::MakeTable(false, false, 1)},
   };
   for (const Item& item : items)
-    std::printf("%s\t%.2f\n", item.name, Rewrite(item.content, item.state));
+    std::printf("%s\t%.2f\n", item.name, Rewrite(item.content, item.table));
   return 0;
 }

@@ -5,25 +5,25 @@
 #include <string>
 
 #include "replace/engine/engine.h"
+#include "replace/engine/replace_table.h"
 #include "replace/run/options.h"
-#include "replace/run/run_state.h"
 
 namespace textswap::engine_work {
 
-inline RunState MakeState(bool ignore_case, bool words_only, int pairs) {
-  RunState state;
-  state.Rules.ignore_case = ignore_case;
-  state.Rules.words_only = words_only;
-  state.Rules.divider =
+inline ReplaceTable MakeTable(bool ignore_case, bool words_only, int pairs) {
+  ReplaceTable table;
+  table.Rules.ignore_case = ignore_case;
+  table.Rules.words_only = words_only;
+  table.Rules.divider =
       MakeDividerSet(std::string(kBuiltInDividers) + " \n\r", {});
   static const char* const kWords[] = {"needle", "ipsum",  "dolor", "amet",
                                        "elit",   "tempor", "magna", "aliqua",
                                        "veniam", "nostrud"};
   for (int i = 0; i < pairs; ++i) {
-    state.SearchList.push_back(ignore_case ? "NEEDLE" : kWords[i]);
-    state.ReplaceList.push_back("pin");
+    table.SearchList.push_back(ignore_case ? "NEEDLE" : kWords[i]);
+    table.ReplaceList.push_back("pin");
   }
-  return state;
+  return table;
 }
 
 // One line of `megabytes` MB with an occurrence every 10 bytes.

@@ -10,9 +10,17 @@
 
 namespace common {
 
-// Bytes that begin a double-byte character; all false in a single-byte
-// code page.
+// Bytes that begin a double-byte character in the ANSI code page; all
+// false in a single-byte code page.
 using LeadBytes = std::array<bool, 256>;
+
+// Whether the code page of `lead_bytes` has double-byte characters. The
+// one place that decides it.
+inline bool IsDoubleByte(const LeadBytes& lead_bytes) {
+  for (const bool lead : lead_bytes)
+    if (lead) return true;
+  return false;
+}
 
 // The length of the character that begins at `text[i]` (i < text.size()):
 // 2 for a lead byte with a byte after it, else 1. A lead byte at the end

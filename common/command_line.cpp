@@ -7,8 +7,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(
-    std::string_view raw, const std::array<bool, 256>& lead_bytes) {
+std::vector<std::string> SplitCommandLine(std::string_view raw,
+                                          const LeadBytes& lead_bytes) {
   const size_t n = raw.size();
   size_t i = 0;
   if (n > 0 && raw[0] == '"') {

@@ -1,10 +1,11 @@
 // Splitting a raw command line into arguments, the same in both programs.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/characters.h"
 
 namespace common {
 
@@ -16,7 +17,7 @@ namespace common {
 // an empty argument). A backslash right before a quote gives a literal
 // quote; every other backslash is literal. A byte of `lead_bytes` is taken
 // together with the byte after it. Throws std::bad_alloc.
-std::vector<std::string> SplitCommandLine(
-    std::string_view raw, const std::array<bool, 256>& lead_bytes);
+std::vector<std::string> SplitCommandLine(std::string_view raw,
+                                          const LeadBytes& lead_bytes);
 
 }  // namespace common

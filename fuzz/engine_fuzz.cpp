@@ -13,8 +13,8 @@
 #include "fuzz/fuzz_input.h"
 #include "replace/engine/case_map.h"
 #include "replace/engine/engine.h"
+#include "replace/engine/replace_table.h"
 #include "replace/engine/rewrite.h"
-#include "replace/run/run_state.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/engine_model.h"
 
@@ -48,23 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const bool ignore_case = (in.flags & 1) != 0;
   const bool words_only = (in.flags & 2) != 0;
   const std::string& dividers = in.Field(1);
-  platform::LeadByteSet lead{};
+  common::LeadBytes lead{};
   if (in.flags & 4) {
     for (unsigned char b : in.Field(2)) lead[b | 0x80] = true;
   }
   const test_support::EngineModel model(ignore_case, words_only, dividers, lead,
                                         test_support::AsciiUpper);
   const textswap::CaseMap case_map(test_support::AsciiUpper, lead);
-  textswap::RunState state;
-  state.Rules.ignore_case = ignore_case;
-  state.Rules.words_only = words_only;
-  state.Rules.UseLeadBytes(lead);
-  state.Rules.divider = textswap::MakeDividerSet(dividers, lead);
+  textswap::ReplaceTable table;
+  table.Rules.ignore_case = ignore_case;
+  table.Rules.words_only = words_only;
+  table.Rules.UseLeadBytes(lead);
+  table.Rules.divider = textswap::MakeDividerSet(dividers, lead);
   for (size_t f = 3; f + 1 < in.fields.size() && f < 9; f += 2) {
     std::string search = in.Field(f);
     if (ignore_case) search = Upper(search);
-    state.SearchList.push_back(search);
-    state.ReplaceList.push_back(in.Field(f + 1));
+    table.SearchList.push_back(search);
+    table.ReplaceList.push_back(in.Field(f + 1));
   }
   const std::string& text = in.Field(0);
 
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     // One line, one pair, appended to what `out` holds; twice, so that
     // the scratch buffer is reused.
     const std::string search =
-        state.SearchList.empty() ? "" : state.SearchList[0];
+        table.SearchList.empty() ? "" : table.SearchList[0];
     const std::string replacement =
-        state.ReplaceList.empty() ? "" : state.ReplaceList[0];
+        table.ReplaceList.empty() ? "" : table.ReplaceList[0];
     std::int64_t want_count = 0;
     std::string want = "x";
     if (!model.ReplaceInLine(text, search, replacement, want_count, want,
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (int round = 0; round < 2; ++round) {
       std::string out = "x";
       const std::int64_t count = textswap::ReplaceInLine(
-          text, search, replacement, state.Rules, case_map, scratch, out);
+          text, search, replacement, table.Rules, case_map, scratch, out);
       if (out != want) Mismatch("ReplaceInLine", out, want);
       if (count != want_count)
         Mismatch("count", std::to_string(count), std::to_string(want_count));
@@ -96,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // each.
   std::int64_t want_count = 0;
   const std::optional<std::string> want = model.RewriteText(
-      text, state.SearchList, state.ReplaceList, want_count, kMaxOutput);
+      text, table.SearchList, table.ReplaceList, want_count, kMaxOutput);
   if (!want) return -1;
   std::int64_t count = 0;
-  const std::string got = textswap::RewriteText(text, state, case_map, count);
+  const std::string got = textswap::RewriteText(text, table, case_map, count);
   if (got != *want) Mismatch("RewriteText", got, *want);
   if (count != want_count)
     Mismatch("count", std::to_string(count), std::to_string(want_count));
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string pieced;
   count = 0;
   textswap::RewriteText(
-      text, state, case_map, count,
+      text, table, case_map, count,
       [&pieced](std::string_view piece) {
         pieced.append(piece);
         return true;

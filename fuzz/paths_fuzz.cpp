@@ -21,7 +21,7 @@ namespace {
 
 // The characters of `text`: a lead byte takes the byte after it.
 std::vector<std::string_view> Characters(std::string_view text,
-                                         const platform::LeadByteSet& lead) {
+                                         const common::LeadBytes& lead) {
   std::vector<std::string_view> chars;
   for (size_t i = 0; i < text.size();) {
     const size_t len =
@@ -38,7 +38,7 @@ bool IsSeparator(std::string_view c, bool windows) {
 }
 
 std::string ModelDirectory(std::string_view path, bool windows,
-                           const platform::LeadByteSet& lead) {
+                           const common::LeadBytes& lead) {
   if (windows) path = path.substr(0, 260);
   const std::vector<std::string_view> chars = Characters(path, lead);
   std::string drive;
@@ -53,7 +53,7 @@ std::string ModelDirectory(std::string_view path, bool windows,
 }
 
 std::string ModelOutputDirectory(std::string_view dir, bool windows,
-                                 const platform::LeadByteSet& lead) {
+                                 const common::LeadBytes& lead) {
   const std::vector<std::string_view> chars = Characters(dir, lead);
   const std::string_view join = windows ? "\\" : "/";
   if (!chars.empty() && chars.back() == join) return std::string(dir);
@@ -61,7 +61,7 @@ std::string ModelOutputDirectory(std::string_view dir, bool windows,
 }
 
 std::vector<std::string> ModelPatterns(std::string_view list,
-                                       const platform::LeadByteSet& lead) {
+                                       const common::LeadBytes& lead) {
   std::vector<std::string> patterns(1);
   for (const std::string_view c : Characters(list, lead)) {
     if (c == ";")
@@ -86,7 +86,7 @@ std::vector<std::string> ModelPatterns(std::string_view list,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const fuzz::FuzzInput in = fuzz::SplitFuzzInput(data, size);
   const platform::PathStyle style{(in.flags & 1) != 0};
-  platform::LeadByteSet lead{};
+  common::LeadBytes lead{};
   if (in.flags & 2) {
     for (unsigned char b : in.Field(0)) lead[b | 0x80] = true;
   }

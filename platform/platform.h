@@ -7,7 +7,6 @@
 // show the reason only as text.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,10 +17,9 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
+#include "common/characters.h"
 
-// Bytes that begin a double-byte character in the ANSI code page.
-using LeadByteSet = std::array<bool, 256>;
+namespace platform {
 
 // Why an operation failed: the system's own error code, or a cause that
 // the system has no code for.
@@ -275,7 +273,7 @@ std::unique_ptr<Profile> OpenProfile(const std::string& path,
 void UpperCaseInPlace(char* data, std::size_t size);
 
 // The ANSI code page's lead bytes; all false in a single-byte code page.
-LeadByteSet ReadLeadBytes();
+common::LeadBytes ReadLeadBytes();
 
 // Readies the process for saves, once at its start. A write past a file
 // size limit fails like any failed write instead of ending the process

@@ -720,7 +720,7 @@ TEST(PlatformUpperCase, LeavesBytesAbove127Alone) {
 }
 
 TEST(PlatformLeadBytes, NoneOnPosix) {
-  const LeadByteSet lead = ReadLeadBytes();
+  const common::LeadBytes lead = ReadLeadBytes();
   EXPECT_EQ(std::count(lead.begin(), lead.end(), true), 0);
 }
 #endif

@@ -48,7 +48,7 @@ FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // The directory part of `path`, ending in its separator (or "C:"); empty
 // when it has none.
 std::string DirectoryOf(const std::string& path) {
-  const LeadByteSet lead_bytes = ReadLeadBytes();
+  const common::LeadBytes lead_bytes = ReadLeadBytes();
   const size_t sep = common::FindLastCharacterOf(path, "\\/", lead_bytes);
   if (sep != std::string::npos) return path.substr(0, sep + 1);
   if (path.size() >= 2 && common::CharacterLength(path, 0, lead_bytes) == 1 &&

@@ -60,7 +60,7 @@ StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
     Report(error, {Error::kSystem, ERROR_FILE_NOT_FOUND});
     return StartResult::kFailed;
   }
-  const LeadByteSet lead_bytes = ReadLeadBytes();
+  const common::LeadBytes lead_bytes = ReadLeadBytes();
   std::string file = command[0];
   std::string parameters;
   if (common::IsBatchFile(command[0])) {

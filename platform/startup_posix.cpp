@@ -24,6 +24,6 @@ std::string ProgramPath() {
   return buf;
 }
 
-LeadByteSet ReadLeadBytes() { return LeadByteSet{}; }
+common::LeadBytes ReadLeadBytes() { return common::LeadBytes{}; }
 
 }  // namespace platform

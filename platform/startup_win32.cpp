@@ -28,8 +28,8 @@ std::string ProgramPath() {
   });
 }
 
-LeadByteSet ReadLeadBytes() {
-  LeadByteSet lead{};
+common::LeadBytes ReadLeadBytes() {
+  common::LeadBytes lead{};
   if (::GetSystemMetrics(SM_DBCSENABLED) == 0) return lead;
   CPINFO info;
   if (!::GetCPInfo(CP_ACP, &info)) return lead;

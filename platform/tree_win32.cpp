@@ -73,7 +73,7 @@ std::vector<std::string> FindSubdirectories(const std::string& dir,
 
 bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
                      Error* error) {
-  const LeadByteSet lead_bytes = ReadLeadBytes();
+  const common::LeadBytes lead_bytes = ReadLeadBytes();
   const auto without_final_separators = [&lead_bytes](std::string path) {
     const std::size_t root = RootLength(path);
     while (path.size() > root &&

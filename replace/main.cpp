@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     platform::PrepareHeapForFiles();
     platform::PrepareProcessForSaves();
     common::StdConsole console;
-    const platform::LeadByteSet lead_bytes = platform::ReadLeadBytes();
+    const common::LeadBytes lead_bytes = platform::ReadLeadBytes();
     const textswap::CaseMap case_map(platform::UpperCaseInPlace, lead_bytes);
     textswap::Context context{console, case_map, lead_bytes,
                               platform::NativePathStyle()};

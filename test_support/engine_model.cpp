@@ -6,7 +6,7 @@ namespace test_support {
 
 EngineModel::EngineModel(bool ignore_case, bool words_only,
                          std::string_view dividers,
-                         const platform::LeadByteSet& lead_bytes, Upper upper)
+                         const common::LeadBytes& lead_bytes, Upper upper)
     : ignore_case_(ignore_case),
       words_only_(words_only),
       lead_(lead_bytes),

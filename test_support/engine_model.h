@@ -25,7 +25,7 @@ class EngineModel {
   // `dividers` as the options give them; a byte of it is a divider unless
   // it is the second byte of a double-byte character there.
   EngineModel(bool ignore_case, bool words_only, std::string_view dividers,
-              const platform::LeadByteSet& lead_bytes, Upper upper);
+              const common::LeadBytes& lead_bytes, Upper upper);
 
   // Appends `line` to `out` with the accepted occurrences of `search`
   // (upper-cased already when case is ignored) replaced, and adds their
@@ -53,7 +53,7 @@ class EngineModel {
 
   bool ignore_case_;
   bool words_only_;
-  platform::LeadByteSet lead_;
+  common::LeadBytes lead_;
   Upper upper_;
   std::array<bool, 256> divider_{};
 };

@@ -2,10 +2,8 @@
 
 namespace textswap {
 
-CaseMap::CaseMap(UpperCaseFunction upper,
-                 const platform::LeadByteSet& lead_bytes)
-    : upper_(upper), whole_text_(false), table_{} {
-  for (bool lead : lead_bytes) whole_text_ = whole_text_ || lead;
+CaseMap::CaseMap(UpperCaseFunction upper, const common::LeadBytes& lead_bytes)
+    : upper_(upper), whole_text_(common::IsDoubleByte(lead_bytes)), table_{} {
   for (int b = 0; b < 256; ++b) {
     char c = static_cast<char>(b);
     if (!whole_text_ && b != 0) upper_(&c, 1);

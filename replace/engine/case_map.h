@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "common/characters.h"
 
 namespace textswap {
 
@@ -18,7 +18,7 @@ class CaseMap {
   // every byte and the result kept in a table; in a double-byte code page
   // it also maps double-byte characters, so every text goes through it
   // whole.
-  CaseMap(UpperCaseFunction upper, const platform::LeadByteSet& lead_bytes);
+  CaseMap(UpperCaseFunction upper, const common::LeadBytes& lead_bytes);
 
   void UpperInPlace(char* data, std::size_t size) const;
   std::string Upper(std::string_view text) const;

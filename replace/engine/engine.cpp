@@ -11,7 +11,7 @@ namespace {
 // worth of questions linear.
 class CharacterStarts {
  public:
-  CharacterStarts(std::string_view text, const platform::LeadByteSet& lead)
+  CharacterStarts(std::string_view text, const common::LeadBytes& lead)
       : text_(text), lead_(lead) {}
   bool IsStart(size_t pos) {
     while (next_ < pos) {
@@ -25,7 +25,7 @@ class CharacterStarts {
 
  private:
   std::string_view text_;
-  const platform::LeadByteSet& lead_;
+  const common::LeadBytes& lead_;
   size_t next_ = 0;
 };
 
@@ -105,7 +105,7 @@ class OutputCursor {
 }  // namespace
 
 std::array<bool, 256> MakeDividerSet(std::string_view dividers,
-                                     const platform::LeadByteSet& lead_bytes) {
+                                     const common::LeadBytes& lead_bytes) {
   std::array<bool, 256> set{};
   const size_t nul = dividers.find('\0');
   if (nul != std::string_view::npos) dividers = dividers.substr(0, nul);
@@ -190,9 +190,8 @@ std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
       .count;
 }
 
-void MatchRules::UseLeadBytes(const platform::LeadByteSet& lead) {
-  double_byte = false;
-  for (bool b : lead) double_byte = double_byte || b;
+void MatchRules::UseLeadBytes(const common::LeadBytes& lead) {
+  double_byte = common::IsDoubleByte(lead);
   lead_bytes = double_byte ? &lead : nullptr;
 }
 

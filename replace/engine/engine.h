@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "common/characters.h"
 #include "replace/engine/case_map.h"
 #include "replace/engine/searcher.h"
 
@@ -25,17 +25,17 @@ struct MatchRules {
   // the upper-casing whole, and occurrences must start characters.
   bool double_byte = false;
   // Its lead bytes, held by the run's context; read only when double_byte.
-  const platform::LeadByteSet* lead_bytes = nullptr;
+  const common::LeadBytes* lead_bytes = nullptr;
 
   // Takes the code page's lead bytes; a double-byte set must outlive the
   // rules.
-  void UseLeadBytes(const platform::LeadByteSet& lead);
+  void UseLeadBytes(const common::LeadBytes& lead);
 };
 
 // A byte is a divider when it occurs in `dividers` (up to a NUL byte) other
 // than as the second byte of a double-byte character. NUL never is.
 std::array<bool, 256> MakeDividerSet(std::string_view dividers,
-                                     const platform::LeadByteSet& lead_bytes);
+                                     const common::LeadBytes& lead_bytes);
 
 // Reused buffer for the upper-cased copy of the line.
 struct EngineScratch {

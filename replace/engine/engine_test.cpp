@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 Outcome Replace(std::string_view line, std::string_view search,
                 std::string_view replacement, bool ignore_case, bool words_only,
                 std::string_view dividers = kBuiltInDividers,
-                const platform::LeadByteSet& lead = {}) {
+                const common::LeadBytes& lead = {}) {
   const CaseMap case_map(AsciiUpper, lead);
   MatchRules rules;
   rules.ignore_case = ignore_case;
@@ -106,8 +106,8 @@ TEST(ReplaceInLine, LongLineWithManyCandidates) {
   EXPECT_EQ(Replace(line, "ab", "X", false, true), (Outcome{expected, 100000}));
 }
 
-platform::LeadByteSet Lead82() {
-  platform::LeadByteSet lead{};
+common::LeadBytes Lead82() {
+  common::LeadBytes lead{};
   lead[0x82] = true;
   lead[0x83] = true;
   return lead;

@@ -39,7 +39,7 @@ TEST(LineModel, LinesAndOutputText) {
       {"high bytes", "\xe9\xff\x81\n", {"\xe9\xff\x81"}, "\xe9\xff\x81\r\n"},
   };
   const CaseMap case_map(NoUpper, {});
-  const RunState empty_table;
+  const ReplaceTable empty_table;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Lines(c.input), c.lines);

@@ -18,17 +18,17 @@ constexpr size_t kBlockSize = size_t{1} << 14;
 // what ReplaceInText gives for it at once: no occurrence can span a line
 // end, and a line end next to a candidate judges it as the line's end
 // would. Then the text goes through the passes by blocks.
-bool BlocksAgreeWithLines(const RunState& state, const CaseMap& case_map) {
-  if (state.Rules.double_byte) return false;
-  if (state.Rules.ignore_case) {
-    const auto* table = case_map.Table();
-    if (!table || (*table)['\r'] != '\r' || (*table)['\n'] != '\n')
+bool BlocksAgreeWithLines(const ReplaceTable& table, const CaseMap& case_map) {
+  if (table.Rules.double_byte) return false;
+  if (table.Rules.ignore_case) {
+    const auto* upper = case_map.Table();
+    if (!upper || (*upper)['\r'] != '\r' || (*upper)['\n'] != '\n')
       return false;
   }
-  if (state.Rules.words_only &&
-      !(state.Rules.divider['\r'] && state.Rules.divider['\n']))
+  if (table.Rules.words_only &&
+      !(table.Rules.divider['\r'] && table.Rules.divider['\n']))
     return false;
-  for (const std::string& search : state.SearchList)
+  for (const std::string& search : table.SearchList)
     if (search.find_first_of("\r\n") != std::string::npos) return false;
   return true;
 }
@@ -193,24 +193,25 @@ class Pass {
 }  // namespace
 
 struct TextRewriter::Impl {
-  Impl(const RunState& state, const CaseMap& case_map, std::int64_t& changes,
-       const OutputSink& sink, size_t size_hint, size_t piece_size)
-      : state(state),
+  Impl(const ReplaceTable& table, const CaseMap& case_map,
+       std::int64_t& changes, const OutputSink& sink, size_t size_hint,
+       size_t piece_size)
+      : table(table),
         case_map(case_map),
         changes(changes),
         pieces(sink, piece_size, size_hint),
-        by_blocks(BlocksAgreeWithLines(state, case_map)) {
+        by_blocks(BlocksAgreeWithLines(table, case_map)) {
     if (!by_blocks) {
-      line_patterns.reserve(state.SearchList.size());
-      for (const std::string& search : state.SearchList)
-        line_patterns.push_back(LinePattern(search, state.Rules, case_map));
+      line_patterns.reserve(table.SearchList.size());
+      for (const std::string& search : table.SearchList)
+        line_patterns.push_back(LinePattern(search, table.Rules, case_map));
       return;
     }
     const FoldTable* fold =
-        state.Rules.ignore_case ? case_map.Table() : nullptr;
-    passes.reserve(state.SearchList.size());
-    for (size_t j = 0; j < state.SearchList.size(); ++j)
-      passes.emplace_back(state.SearchList[j], fold, state.ReplaceList[j]);
+        table.Rules.ignore_case ? case_map.Table() : nullptr;
+    passes.reserve(table.SearchList.size());
+    for (size_t j = 0; j < table.SearchList.size(); ++j)
+      passes.emplace_back(table.SearchList[j], fold, table.ReplaceList[j]);
     pass_out.resize(passes.size());
   }
 
@@ -219,7 +220,7 @@ struct TextRewriter::Impl {
   bool ThroughPasses(std::string_view block, bool final);
   bool Emit(std::string_view text);
 
-  const RunState& state;
+  const ReplaceTable& table;
   const CaseMap& case_map;
   std::int64_t& changes;
   Pieces pieces;
@@ -235,7 +236,7 @@ struct TextRewriter::Impl {
 
 bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
   std::string& out = pieces.out;
-  const size_t pairs = state.SearchList.size();
+  const size_t pairs = table.SearchList.size();
   size_t pos = 0;
   std::string_view line;
   while (NextLine(chunk, pos, line)) {
@@ -244,8 +245,8 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
     std::string_view text = line;
     for (size_t j = 0; j + 1 < pairs; ++j) {
       next.clear();
-      changes += ReplaceInLine(text, line_patterns[j], state.ReplaceList[j],
-                               state.Rules, case_map, scratch, next);
+      changes += ReplaceInLine(text, line_patterns[j], table.ReplaceList[j],
+                               table.Rules, case_map, scratch, next);
       current.swap(next);
       text = current;
     }
@@ -253,10 +254,10 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
       MakeRoom(out, text.size() + kLineEnd.size());
       out.append(text);
     } else {
-      MakeRoom(out, PassBound(text.size(), state.SearchList[pairs - 1].size(),
-                              state.ReplaceList[pairs - 1].size()));
+      MakeRoom(out, PassBound(text.size(), table.SearchList[pairs - 1].size(),
+                              table.ReplaceList[pairs - 1].size()));
       changes += ReplaceInLine(text, line_patterns[pairs - 1],
-                               state.ReplaceList[pairs - 1], state.Rules,
+                               table.ReplaceList[pairs - 1], table.Rules,
                                case_map, scratch, out);
     }
     out.append(kLineEnd);
@@ -309,14 +310,14 @@ bool TextRewriter::Impl::ThroughPasses(std::string_view block, bool final) {
       std::string& out = pieces.out;
       MakeRoom(out, std::min(pass.Bound(), pieces.PieceSize() + kBlockSize));
       const Pass::Made made =
-          pass.Step(state.Rules, pieces.PieceSize(), out, changes);
+          pass.Step(table.Rules, pieces.PieceSize(), out, changes);
       if (!(made.in_out ? !pieces.Full() || pieces.Hand() : Emit(made.same)))
         return false;
       continue;
     }
     pass_out[j].clear();
     const Pass::Made made =
-        pass.Step(state.Rules, std::min(kPassPieceSize, pieces.PieceSize()),
+        pass.Step(table.Rules, std::min(kPassPieceSize, pieces.PieceSize()),
                   pass_out[j], changes);
     passes[j + 1].Take(made.in_out ? std::string_view(pass_out[j]) : made.same,
                        made.final);
@@ -330,10 +331,10 @@ bool TextRewriter::Impl::Emit(std::string_view text) {
   return !pieces.Full() || pieces.Hand();
 }
 
-TextRewriter::TextRewriter(const RunState& state, const CaseMap& case_map,
+TextRewriter::TextRewriter(const ReplaceTable& table, const CaseMap& case_map,
                            std::int64_t& changes, const OutputSink& sink,
                            std::size_t size_hint, std::size_t piece_size)
-    : impl_(std::make_unique<Impl>(state, case_map, changes, sink, size_hint,
+    : impl_(std::make_unique<Impl>(table, case_map, changes, sink, size_hint,
                                    piece_size)) {}
 
 TextRewriter::~TextRewriter() = default;
@@ -357,19 +358,19 @@ bool TextRewriter::Finish() {
 
 bool TextRewriter::WholeLines() const { return !impl_->by_blocks; }
 
-bool RewriteText(std::string_view content, const RunState& state,
+bool RewriteText(std::string_view content, const ReplaceTable& table,
                  const CaseMap& case_map, std::int64_t& changes,
                  const OutputSink& sink, std::size_t piece_size) {
-  TextRewriter rewriter(state, case_map, changes, sink, content.size(),
+  TextRewriter rewriter(table, case_map, changes, sink, content.size(),
                         piece_size);
   return rewriter.Add(content) && rewriter.Finish();
 }
 
-std::string RewriteText(std::string_view content, const RunState& state,
+std::string RewriteText(std::string_view content, const ReplaceTable& table,
                         const CaseMap& case_map, std::int64_t& changes) {
   std::string whole;
   whole.reserve(content.size() + content.size() / 8 + 2);
-  RewriteText(content, state, case_map, changes, [&](std::string_view piece) {
+  RewriteText(content, table, case_map, changes, [&](std::string_view piece) {
     whole.append(piece);
     return true;
   });

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "replace/engine/case_map.h"
-#include "replace/run/run_state.h"
+#include "replace/engine/replace_table.h"
 
 namespace textswap {
 
@@ -39,7 +39,7 @@ constexpr std::size_t kOutputPieceSize = std::size_t{256} << 10;
 class TextRewriter {
  public:
   // `size_hint`: about how large the text is.
-  TextRewriter(const RunState& state, const CaseMap& case_map,
+  TextRewriter(const ReplaceTable& table, const CaseMap& case_map,
                std::int64_t& changes, const OutputSink& sink,
                std::size_t size_hint,
                std::size_t piece_size = kOutputPieceSize);
@@ -67,13 +67,13 @@ class TextRewriter {
 // each followed by CR LF, handed to `sink` in pieces of about
 // `piece_size` bytes (a long line's output comes in pieces too). Adds the
 // replacements to `changes`. False when the sink refused a piece.
-bool RewriteText(std::string_view content, const RunState& state,
+bool RewriteText(std::string_view content, const ReplaceTable& table,
                  const CaseMap& case_map, std::int64_t& changes,
                  const OutputSink& sink,
                  std::size_t piece_size = kOutputPieceSize);
 
 // The whole output text, as one string.
-std::string RewriteText(std::string_view content, const RunState& state,
+std::string RewriteText(std::string_view content, const ReplaceTable& table,
                         const CaseMap& case_map, std::int64_t& changes);
 
 }  // namespace textswap

@@ -18,23 +18,23 @@ namespace {
 void NoUpper(char*, std::size_t) {}
 
 TEST(RewriteText, PairsApplyInTableOrderToWhatTheLastLeft) {
-  RunState state;
-  state.SearchList = {"a", "b", "cc"};
-  state.ReplaceList = {"b", "c", "d"};
+  ReplaceTable table;
+  table.SearchList = {"a", "b", "cc"};
+  table.ReplaceList = {"b", "c", "d"};
   const CaseMap case_map(NoUpper, {});
   std::int64_t changes = 0;
   // a->b, then every b (old and new) ->c, then cc->d.
-  EXPECT_EQ(RewriteText("ab\nxa\n", state, case_map, changes), "d\r\nxc\r\n");
+  EXPECT_EQ(RewriteText("ab\nxa\n", table, case_map, changes), "d\r\nxc\r\n");
   EXPECT_EQ(changes, 2 + 3 + 1);
 }
 
 TEST(RewriteText, LineEmptiedByTheTableStays) {
-  RunState state;
-  state.SearchList = {"gone"};
-  state.ReplaceList = {""};
+  ReplaceTable table;
+  table.SearchList = {"gone"};
+  table.ReplaceList = {""};
   const CaseMap case_map(NoUpper, {});
   std::int64_t changes = 0;
-  EXPECT_EQ(RewriteText("gone\nkeep\n", state, case_map, changes),
+  EXPECT_EQ(RewriteText("gone\nkeep\n", table, case_map, changes),
             "\r\nkeep\r\n");
   EXPECT_EQ(changes, 1);
 }
@@ -48,24 +48,24 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
   const std::string alphabet = "aAbB ,x";
   const std::vector<std::string> ends = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
   for (int round = 0; round < 60; ++round) {
-    RunState state;
-    state.Rules.ignore_case = random() % 2;
-    state.Rules.words_only = random() % 2;
+    ReplaceTable table;
+    table.Rules.ignore_case = random() % 2;
+    table.Rules.words_only = random() % 2;
     const std::string dividers = std::string(kBuiltInDividers) + " \n\r";
-    state.Rules.divider = MakeDividerSet(dividers, {});
+    table.Rules.divider = MakeDividerSet(dividers, {});
     // A lead byte the texts never hold sends the rewrite line by line.
-    platform::LeadByteSet lead{};
+    common::LeadBytes lead{};
     lead[0x81] = random() % 2;
-    state.Rules.UseLeadBytes(lead);
+    table.Rules.UseLeadBytes(lead);
     const int pairs = random() % 4;
     for (int j = 0; j < pairs; ++j) {
       std::string search(1 + random() % 3, ' ');
       for (char& c : search) c = alphabet[random() % alphabet.size()];
-      if (state.Rules.ignore_case) search = case_map.Upper(search);
+      if (table.Rules.ignore_case) search = case_map.Upper(search);
       std::string replacement(random() % 4, ' ');
       for (char& c : replacement) c = alphabet[random() % alphabet.size()];
-      state.SearchList.push_back(search);
-      state.ReplaceList.push_back(replacement);
+      table.SearchList.push_back(search);
+      table.ReplaceList.push_back(replacement);
     }
     // Mostly small files; some cross several blocks.
     const size_t size = round % 10 == 0 ? 700000 : random() % 300;
@@ -80,14 +80,14 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     if (random() % 2) content += "a";
 
     std::int64_t expected_changes = 0;
-    const test_support::EngineModel model(state.Rules.ignore_case,
-                                          state.Rules.words_only, dividers,
+    const test_support::EngineModel model(table.Rules.ignore_case,
+                                          table.Rules.words_only, dividers,
                                           lead, test_support::AsciiUpper);
     const std::string expected = *model.RewriteText(
-        content, state.SearchList, state.ReplaceList, expected_changes);
+        content, table.SearchList, table.ReplaceList, expected_changes);
     SCOPED_TRACE(round);
     std::int64_t changes = 0;
-    const std::string got = RewriteText(content, state, case_map, changes);
+    const std::string got = RewriteText(content, table, case_map, changes);
     EXPECT_TRUE(got == expected);  // too long to print
     EXPECT_EQ(changes, expected_changes);
 
@@ -96,7 +96,7 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     bool empty_piece = false;
     changes = 0;
     EXPECT_TRUE(RewriteText(
-        content, state, case_map, changes,
+        content, table, case_map, changes,
         [&](std::string_view piece) {
           empty_piece |= piece.empty();
           pieced.append(piece);
@@ -115,7 +115,7 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     std::string streamed;
     changes = 0;
     TextRewriter rewriter(
-        state, case_map, changes,
+        table, case_map, changes,
         [&](std::string_view piece) {
           streamed.append(piece);
           return true;
@@ -142,10 +142,10 @@ TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
   while (short_lines.size() < (size_t{4} << 20)) short_lines += "cat\n";
   while (long_line.size() < (size_t{4} << 20)) long_line += "cat";
   long_line += "\r\n";
-  RunState state;
-  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
-  state.SearchList = {"cat"};
-  state.ReplaceList = {"tiger"};
+  ReplaceTable table;
+  table.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  table.SearchList = {"cat"};
+  table.ReplaceList = {"tiger"};
   const struct {
     const char* name;
     const std::string& content;
@@ -158,7 +158,7 @@ TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
     SCOPED_TRACE(c.name);
     size_t pieces = 0, largest = 0, total = 0;
     std::int64_t changes = 0;
-    EXPECT_TRUE(RewriteText(c.content, state, case_map, changes,
+    EXPECT_TRUE(RewriteText(c.content, table, case_map, changes,
                             [&](std::string_view piece) {
                               ++pieces;
                               largest = std::max(largest, piece.size());
@@ -174,24 +174,24 @@ TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
 // A sink that refuses (a full disk) stops the rewrite at once, by blocks
 // and line by line (a double-byte code page) alike.
 TEST(RewriteText, RefusedPieceStopsTheRewrite) {
-  platform::LeadByteSet lead{};
+  common::LeadBytes lead{};
   lead[0x81] = true;
   const CaseMap single_byte(NoUpper, {});
   const CaseMap double_byte(NoUpper, lead);
   std::string content;
   for (int i = 0; i < 1000; ++i) content += "cat sat on the mat\n";
-  RunState state;
-  state.Rules.ignore_case = false;
-  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
-  state.SearchList = {"cat"};
-  state.ReplaceList = {"dog"};
-  const platform::LeadByteSet no_lead{};
+  ReplaceTable table;
+  table.Rules.ignore_case = false;
+  table.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  table.SearchList = {"cat"};
+  table.ReplaceList = {"dog"};
+  const common::LeadBytes no_lead{};
   for (const CaseMap* case_map : {&single_byte, &double_byte}) {
-    state.Rules.UseLeadBytes(case_map == &double_byte ? lead : no_lead);
+    table.Rules.UseLeadBytes(case_map == &double_byte ? lead : no_lead);
     int pieces = 0;
     std::int64_t changes = 0;
     EXPECT_FALSE(RewriteText(
-        content, state, *case_map, changes,
+        content, table, *case_map, changes,
         [&](std::string_view) { return ++pieces < 2; }, 100));
     EXPECT_EQ(pieces, 2);
   }
@@ -205,12 +205,12 @@ TEST(RewriteText, TableThatMultipliesTheTextHoldsLittleOfIt) {
   const CaseMap case_map(NoUpper, {});
   std::string content;
   while (content.size() < 4096) content += "abcdefg ";
-  RunState state;
-  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  ReplaceTable table;
+  table.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
   std::string search = "abcdefg ";
   for (int j = 0; j < 16; ++j) {
-    state.SearchList.push_back(search);
-    state.ReplaceList.push_back(search + search);
+    table.SearchList.push_back(search);
+    table.ReplaceList.push_back(search + search);
   }
   const std::int64_t added_per_change = 8;
   const std::int64_t kWords = std::int64_t{4096} << 16;  // bytes before CR LF
@@ -218,7 +218,7 @@ TEST(RewriteText, TableThatMultipliesTheTextHoldsLittleOfIt) {
   size_t largest = 0;
   bool same_words = true;
   EXPECT_TRUE(RewriteText(
-      content, state, case_map, changes, [&](std::string_view piece) {
+      content, table, case_map, changes, [&](std::string_view piece) {
         const std::int64_t held = static_cast<std::int64_t>(content.size()) +
                                   changes * added_per_change - handed;
         most_held = std::max(most_held, held);
@@ -244,11 +244,11 @@ TEST(RewriteText, TableThatMultipliesTheTextHoldsLittleOfIt) {
 // costs no stack per pass.
 TEST(RewriteText, LongTableOverMoreThanABlock) {
   const CaseMap case_map(NoUpper, {});
-  RunState state;
-  state.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  ReplaceTable table;
+  table.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
   for (int n = 1; n <= 100000; ++n) {
-    state.SearchList.push_back("w" + std::to_string(n) + "x");
-    state.ReplaceList.push_back("R" + std::to_string(n));
+    table.SearchList.push_back("w" + std::to_string(n) + "x");
+    table.ReplaceList.push_back("R" + std::to_string(n));
   }
   std::string content, expected;
   while (content.size() < 20000) {
@@ -256,7 +256,7 @@ TEST(RewriteText, LongTableOverMoreThanABlock) {
     expected += "R1 R77777 R100000 w100001x\r\n";
   }
   std::int64_t changes = 0;
-  EXPECT_TRUE(RewriteText(content, state, case_map, changes) == expected);
+  EXPECT_TRUE(RewriteText(content, table, case_map, changes) == expected);
   EXPECT_EQ(changes, static_cast<std::int64_t>(expected.size() / 28 * 3));
 }
 

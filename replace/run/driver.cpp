@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "common/characters.h"
@@ -114,6 +115,24 @@ void MarkUnlistedOutputs(const std::string& output_pattern,
         std::binary_search(listed.begin(), listed.end(), names[i]);
 }
 
+// The table of the options file at `path`; nothing, with the reason told,
+// where the file cannot be read.
+std::optional<ReplaceTable> ReadTable(const std::string& path,
+                                      Context& context) {
+  platform::Error error;
+  const std::unique_ptr<platform::Profile> profile =
+      platform::OpenProfile(path, &error);
+  if (!profile) {
+    // Taken as a file without keys, it would run the whole job with an
+    // empty table.
+    Complain(context.console, path,
+             HasWildcard(path) ? "wildcards name no options file"
+                               : platform::ErrorText(error));
+    return std::nullopt;
+  }
+  return LoadOptions(*profile, context.case_map, context.lead_bytes);
+}
+
 }  // namespace
 
 Arguments ScanCommandLine(const std::vector<std::string>& args,
@@ -216,22 +235,14 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     AskUser(context.console, context.case_map, kUsageText);
     return 2;
   }
-  {
-    platform::Error error;
-    const std::unique_ptr<platform::Profile> profile =
-        platform::OpenProfile(state.OptionsPath, &error);
-    if (!profile) {
-      // Taken as a file without keys, it would run the whole job with an
-      // empty table.
-      Complain(context.console, state.OptionsPath,
-               HasWildcard(state.OptionsPath) ? "wildcards name no options file"
-                                              : platform::ErrorText(error));
-      AskUser(context.console, context.case_map, kUsageText);
-      return 2;
-    }
-    LoadOptions(*profile, context.case_map, context.lead_bytes, state);
+  const std::optional<ReplaceTable> read =
+      ReadTable(state.OptionsPath, context);
+  if (!read) {
+    AskUser(context.console, context.case_map, kUsageText);
+    return 2;
   }
-  if (state.SearchList.empty()) {
+  const ReplaceTable& table = *read;
+  if (table.SearchList.empty()) {
     Complain(context.console, state.OptionsPath,
              "no pairs in [REPLACE]; files are copied unchanged");
   }
@@ -272,8 +283,9 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
         MarkUnlistedOutputs(output_dir + pattern.substr(source_dir.size()),
                             names, files);
       try {
-        ahead = std::make_unique<WorkAhead>(files, state, context.case_map,
-                                            context.workers, limits);
+        ahead = std::make_unique<WorkAhead>(files, table, state.RewriteAll,
+                                            context.case_map, context.workers,
+                                            limits);
       } catch (const std::system_error&) {
       }  // one file at a time, then
     }
@@ -281,7 +293,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
       const FilePair& file = files[i];
       const int result =
           ahead ? ahead->Process(i, state, context)
-                : ProcessOnce(file.source, file.output, state, context);
+                : ProcessOnce(file.source, file.output, table, state, context);
       if (result != ResultYes) {
         state.RunResult = 2;
         break;

@@ -40,9 +40,10 @@ std::int32_t ParseNumber(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-void LoadOptions(platform::Profile& profile, const CaseMap& case_map,
-                 const platform::LeadByteSet& lead_bytes, RunState& state) {
-  MatchRules& rules = state.Rules;
+ReplaceTable LoadOptions(platform::Profile& profile, const CaseMap& case_map,
+                         const common::LeadBytes& lead_bytes) {
+  ReplaceTable table;
+  MatchRules& rules = table.Rules;
   rules.ignore_case = ParseNumber(ReadOr(profile, "OPTIONS", "Case", "0")) == 0;
   rules.words_only =
       ParseNumber(ReadOr(profile, "OPTIONS", "WordsOnly", "0")) != 0;
@@ -62,10 +63,11 @@ void LoadOptions(platform::Profile& profile, const CaseMap& case_map,
       continue;
     }
     if (rules.ignore_case) search = case_map.Upper(search);
-    state.SearchList.push_back(std::move(search));
-    state.ReplaceList.push_back(
+    table.SearchList.push_back(std::move(search));
+    table.ReplaceList.push_back(
         ReadOr(profile, "REPLACE", "Out" + std::to_string(n), default_out));
   }
+  return table;
 }
 
 }  // namespace textswap

@@ -1,4 +1,4 @@
-// Reading the options file into the run state.
+// Reading the options file into the replacement table.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 #include "replace/engine/case_map.h"
-#include "replace/run/run_state.h"
+#include "replace/engine/replace_table.h"
 
 namespace textswap {
 
@@ -17,11 +17,12 @@ extern const std::string_view kBuiltInDividers;
 // digits up to the first non-digit, wrapping in 32 bits; no digits give 0.
 std::int32_t ParseNumber(std::string_view text);
 
-// Reads Case, WordsOnly and Dividers of [OPTIONS] into `state.Rules` (the
-// divider set: the Dividers value followed by " \n\r") and the In<n>/Out<n>
-// table of [REPLACE] into SearchList and ReplaceList. The table scan stops
-// at the 100th key number whose In value is empty or blank.
-void LoadOptions(platform::Profile& profile, const CaseMap& case_map,
-                 const platform::LeadByteSet& lead_bytes, RunState& state);
+// The table of an options file: Case, WordsOnly and Dividers of [OPTIONS]
+// read into its Rules (the divider set: the Dividers value followed by
+// " \n\r"; the lead bytes, which must outlive the table, `lead_bytes`) and
+// the In<n>/Out<n> pairs of [REPLACE] into SearchList and ReplaceList. The
+// pair scan stops at the 100th key number whose In value is empty or blank.
+ReplaceTable LoadOptions(platform::Profile& profile, const CaseMap& case_map,
+                         const common::LeadBytes& lead_bytes);
 
 }  // namespace textswap

@@ -28,12 +28,10 @@ class TextProfile : public platform::Profile {
   platform::IniData data_;
 };
 
-RunState Load(std::string_view ini) {
+ReplaceTable Load(std::string_view ini) {
   TextProfile profile(ini);
   const CaseMap case_map(AsciiUpper, {});
-  RunState state;
-  LoadOptions(profile, case_map, {}, state);
-  return state;
+  return LoadOptions(profile, case_map, {});
 }
 
 TEST(ParseNumber, Cases) {
@@ -81,8 +79,8 @@ TEST(LoadOptions, CaseValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
-    const RunState state = Load(c.ini);
-    EXPECT_EQ(state.Rules.ignore_case, c.ignore_case != 0);
+    const ReplaceTable table = Load(c.ini);
+    EXPECT_EQ(table.Rules.ignore_case, c.ignore_case != 0);
   }
 }
 
@@ -102,19 +100,19 @@ std::string Sorted(std::string s) {
 }
 
 TEST(LoadOptions, WordsOnlyAndDividers) {
-  RunState state = Load("[OPTIONS]\nWordsOnly=3\nDividers=x\n");
-  EXPECT_TRUE(state.Rules.words_only);
-  EXPECT_EQ(DividerBytes(state.Rules), Sorted("x \n\r"));
-  EXPECT_TRUE(state.Rules.divider['x'] && state.Rules.divider[' ']);
-  EXPECT_FALSE(state.Rules.divider[',']);
+  ReplaceTable table = Load("[OPTIONS]\nWordsOnly=3\nDividers=x\n");
+  EXPECT_TRUE(table.Rules.words_only);
+  EXPECT_EQ(DividerBytes(table.Rules), Sorted("x \n\r"));
+  EXPECT_TRUE(table.Rules.divider['x'] && table.Rules.divider[' ']);
+  EXPECT_FALSE(table.Rules.divider[',']);
 
-  state = Load("[OPTIONS]\nDividers=\n");
-  EXPECT_EQ(DividerBytes(state.Rules), Sorted(" \n\r"));
+  table = Load("[OPTIONS]\nDividers=\n");
+  EXPECT_EQ(DividerBytes(table.Rules), Sorted(" \n\r"));
 
-  state = Load("");
-  EXPECT_FALSE(state.Rules.words_only);
-  EXPECT_EQ(DividerBytes(state.Rules).size(), 31u);
-  EXPECT_EQ(DividerBytes(state.Rules),
+  table = Load("");
+  EXPECT_FALSE(table.Rules.words_only);
+  EXPECT_EQ(DividerBytes(table.Rules).size(), 31u);
+  EXPECT_EQ(DividerBytes(table.Rules),
             Sorted(std::string(",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>") + " \n\r"));
 }
 
@@ -153,9 +151,9 @@ TEST(LoadOptions, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunState state = Load(c.ini);
-    EXPECT_EQ(state.SearchList, c.search);
-    EXPECT_EQ(state.ReplaceList, c.replace);
+    const ReplaceTable table = Load(c.ini);
+    EXPECT_EQ(table.SearchList, c.search);
+    EXPECT_EQ(table.ReplaceList, c.replace);
   }
 }
 
@@ -165,20 +163,18 @@ TEST(LoadOptions, MissBudgetCountsEveryMissOfTheScan) {
     ini += "In" + std::to_string(n) + "=s" + std::to_string(n) + "\n";
   TextProfile profile(ini);
   const CaseMap case_map(AsciiUpper, {});
-  RunState state;
-  LoadOptions(profile, case_map, {}, state);
-  ASSERT_EQ(state.SearchList.size(), 99u);
-  EXPECT_EQ(state.SearchList.front(), "s2");
-  EXPECT_EQ(state.SearchList.back(), "s198");
+  const ReplaceTable table = LoadOptions(profile, case_map, {});
+  ASSERT_EQ(table.SearchList.size(), 99u);
+  EXPECT_EQ(table.SearchList.front(), "s2");
+  EXPECT_EQ(table.SearchList.back(), "s198");
   EXPECT_EQ(profile.last_key, "In199");
 }
 
 TEST(LoadOptions, EmptyTableAfterHundredMisses) {
   TextProfile profile("[REPLACE]\nIn101=late\n");
   const CaseMap case_map(AsciiUpper, {});
-  RunState state;
-  LoadOptions(profile, case_map, {}, state);
-  EXPECT_TRUE(state.SearchList.empty());
+  const ReplaceTable table = LoadOptions(profile, case_map, {});
+  EXPECT_TRUE(table.SearchList.empty());
   EXPECT_EQ(profile.last_key, "In100");
 }
 

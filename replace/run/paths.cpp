@@ -10,7 +10,7 @@ constexpr size_t kWindowsPathMax = 260;
 }  // namespace
 
 std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
-                              const platform::LeadByteSet& lead_bytes) {
+                              const common::LeadBytes& lead_bytes) {
   if (!style.windows) {
     const size_t slash = common::FindLastCharacterOf(path, "/", lead_bytes);
     return slash == std::string_view::npos
@@ -30,7 +30,7 @@ std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
 }
 
 std::string OutputDirectory(std::string_view outdir, platform::PathStyle style,
-                            const platform::LeadByteSet& lead_bytes) {
+                            const common::LeadBytes& lead_bytes) {
   const char join = style.windows ? '\\' : '/';
   std::string dir(outdir);
   if (!common::EndsWithCharacter(dir, join, lead_bytes)) dir.push_back(join);
@@ -38,7 +38,7 @@ std::string OutputDirectory(std::string_view outdir, platform::PathStyle style,
 }
 
 std::string TakePattern(std::string& remaining,
-                        const platform::LeadByteSet& lead_bytes) {
+                        const common::LeadBytes& lead_bytes) {
   size_t i = 0;
   while (i < remaining.size() && remaining[i] != ';') {
     i += common::CharacterLength(remaining, i, lead_bytes);

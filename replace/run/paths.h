@@ -15,7 +15,7 @@ namespace textswap {
 // "/", of the path's first 260 bytes. POSIX: up to and including the last
 // "/". Empty when there is none.
 std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
-                              const platform::LeadByteSet& lead_bytes);
+                              const common::LeadBytes& lead_bytes);
 
 // `outdir` with the joining separator appended unless it already ends in
 // it (Windows: only "\" counts, so "C:/Tmp/" gets one; POSIX: "/"). An
@@ -23,11 +23,11 @@ std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
 // no such join (the separator would be its second byte); the driver
 // refuses it.
 std::string OutputDirectory(std::string_view outdir, platform::PathStyle style,
-                            const platform::LeadByteSet& lead_bytes);
+                            const common::LeadBytes& lead_bytes);
 
 // Takes the next ";"-separated pattern off the front of `remaining`. A ";"
 // that is the second byte of a double-byte character does not count.
 std::string TakePattern(std::string& remaining,
-                        const platform::LeadByteSet& lead_bytes);
+                        const common::LeadBytes& lead_bytes);
 
 }  // namespace textswap

@@ -59,9 +59,7 @@ TEST(OutputDirectory, Cases) {
 
 // 0x83 leads, as in code page 932, where 83 5C is a character whose second
 // byte is a backslash.
-platform::LeadByteSet FakeLeadBytes() {
-  return test_support::LeadBytesOf({0x83});
-}
+common::LeadBytes FakeLeadBytes() { return test_support::LeadBytesOf({0x83}); }
 
 TEST(DriveAndDirectory, SecondByteIsNoSeparator) {
   struct Case {
@@ -97,7 +95,7 @@ TEST(TakePattern, SplitsAtSemicolons) {
 }
 
 TEST(TakePattern, SecondByteIsNoSeparator) {
-  platform::LeadByteSet lead{};
+  common::LeadBytes lead{};
   lead[0x81] = true;
   std::string remaining = "\x81;x;y";
   EXPECT_EQ(TakePattern(remaining, lead), "\x81;x");

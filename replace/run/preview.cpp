@@ -31,14 +31,14 @@ std::vector<std::string_view> OutputLines(std::string_view text) {
 }
 
 // Hands each line of a chunk of whole lines to `diff` with its rewrite.
-void AddChunk(std::string_view chunk, const RunState& state,
+void AddChunk(std::string_view chunk, const ReplaceTable& table,
               const CaseMap& case_map, UnifiedDiff& diff,
               std::int64_t& changes) {
   std::vector<std::string_view> old_lines;
   std::string_view line;
   for (std::size_t pos = 0; NextLine(chunk, pos, line);)
     old_lines.push_back(line);
-  const std::string out = RewriteText(chunk, state, case_map, changes);
+  const std::string out = RewriteText(chunk, table, case_map, changes);
   const std::vector<std::string_view> new_lines = OutputLines(out);
   if (new_lines.size() == old_lines.size()) {
     for (std::size_t i = 0; i < old_lines.size(); ++i)
@@ -49,7 +49,7 @@ void AddChunk(std::string_view chunk, const RunState& state,
   // that each is shown beside its own rewrite.
   for (std::string_view old_line : old_lines) {
     std::int64_t counted_already = 0;
-    std::string one = RewriteText(old_line, state, case_map, counted_already);
+    std::string one = RewriteText(old_line, table, case_map, counted_already);
     one.resize(one.size() - kLineEnd.size());
     diff.Add(old_line, one);
   }
@@ -98,10 +98,11 @@ class Cursor {
 
 // Feeds one line to a rewriter: in pieces, or whole where the rewriter
 // takes whole lines only (a double-byte code page), as a real run holds it.
-bool RewriteLine(Cursor& cursor, const LongLine& line, const RunState& state,
-                 const CaseMap& case_map, std::int64_t& changes,
-                 const OutputSink& sink, platform::Error& error) {
-  TextRewriter rewriter(state, case_map, changes, sink,
+bool RewriteLine(Cursor& cursor, const LongLine& line,
+                 const ReplaceTable& table, const CaseMap& case_map,
+                 std::int64_t& changes, const OutputSink& sink,
+                 platform::Error& error) {
+  TextRewriter rewriter(table, case_map, changes, sink,
                         static_cast<std::size_t>(line.length));
   if (rewriter.WholeLines()) {
     std::string whole;
@@ -131,7 +132,7 @@ struct LongLineReaders {
 // compared with it as it comes, then, if it differs, both are read again
 // into the diff.
 bool AddLongLine(const LongLine& line, LongLineReaders& readers,
-                 const RunState& state, const CaseMap& case_map,
+                 const ReplaceTable& table, const CaseMap& case_map,
                  UnifiedDiff& diff, std::int64_t& changes,
                  platform::Error& error) {
   // The rewrite is the line and CR LF when nothing changed.
@@ -164,7 +165,7 @@ bool AddLongLine(const LongLine& line, LongLineReaders& readers,
     made += piece.size();
     return true;
   };
-  if (!RewriteLine(readers.fed, line, state, case_map, changes, compare, error))
+  if (!RewriteLine(readers.fed, line, table, case_map, changes, compare, error))
     return false;
   if (compare_error.kind != platform::Error::kNone) {
     error = compare_error;
@@ -192,7 +193,7 @@ bool AddLongLine(const LongLine& line, LongLineReaders& readers,
           }
           return true;
         };
-        read = read && RewriteLine(readers.new_shown, line, state, case_map,
+        read = read && RewriteLine(readers.new_shown, line, table, case_map,
                                    counted_already, show, error);
       });
   return read;
@@ -230,7 +231,8 @@ bool ReadsAsText(const std::string& path, Context& context,
 }
 
 bool ShowChanges(const std::string& source_path, const std::string& output_path,
-                 const std::vector<LongLine>& long_lines, const RunState& state,
+                 const std::vector<LongLine>& long_lines,
+                 const ReplaceTable& table, const RunState& state,
                  Context& context, std::int64_t& changes,
                  platform::Error& error) {
   const std::unique_ptr<platform::InputFile> input =
@@ -268,7 +270,7 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
       }
       if (carried.empty() && next_long != long_lines.end() &&
           next_long->offset == offset + pos) {
-        if (!AddLongLine(*next_long, readers, state, context.case_map, diff,
+        if (!AddLongLine(*next_long, readers, table, context.case_map, diff,
                          changes, error))
           return false;
         skipping = next_long->length + next_long->end;
@@ -291,7 +293,7 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
         const std::size_t next =
             end + (part.substr(end, 2) == kLineEnd ? 2 : 1);
         carried.append(part.substr(0, next));
-        AddChunk(carried, state, context.case_map, diff, changes);
+        AddChunk(carried, table, context.case_map, diff, changes);
         carried.clear();
         pos += next;
         continue;
@@ -299,14 +301,14 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
       const std::size_t last = part.find_last_of("\r\n");
       const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
       if (whole > 0)
-        AddChunk(part.substr(0, whole), state, context.case_map, diff, changes);
+        AddChunk(part.substr(0, whole), table, context.case_map, diff, changes);
       carried.assign(part.substr(whole));
       pos = stop;
     }
     offset += chunk.size();
   }
   if (!chunks.Failed() && !carried.empty())
-    AddChunk(carried, state, context.case_map, diff, changes);
+    AddChunk(carried, table, context.case_map, diff, changes);
   diff.Finish();
   if (!chunks.Failed()) return true;
   error = chunks.error();

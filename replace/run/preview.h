@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "replace/engine/replace_table.h"
 #include "replace/run/run_state.h"
 
 namespace textswap {
@@ -32,9 +33,10 @@ bool ReadsAsText(const std::string& path, Context& context,
 // `long_lines` are never held: each is read again, as often as it takes
 // to judge and show it. False with `error` when
 // the file cannot be read as text; what was shown before stays.
-// Reads SearchList, ReplaceList, Rules, DiffColour. Throws std::bad_alloc.
+// Reads DiffColour of `state`. Throws std::bad_alloc.
 bool ShowChanges(const std::string& source_path, const std::string& output_path,
-                 const std::vector<LongLine>& long_lines, const RunState& state,
+                 const std::vector<LongLine>& long_lines,
+                 const ReplaceTable& table, const RunState& state,
                  Context& context, std::int64_t& changes,
                  platform::Error& error);
 

@@ -70,10 +70,10 @@ void PrintReport(const std::string& output_path, const RunState& state,
 }  // namespace
 
 Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
-                       const RunState& state, const CaseMap& case_map,
+                       const ReplaceTable& table, const CaseMap& case_map,
                        std::string& input_buffer, std::int64_t& changes) {
   TextRewriter rewriter(
-      state, case_map, changes,
+      table, case_map, changes,
       [save](std::string_view piece) { return save->Write(piece); },
       static_cast<std::size_t>(input.Size()));
   LineChunks chunks(input, input_buffer, kChunkSize, rewriter.WholeLines());
@@ -120,7 +120,7 @@ void NoteWritten(const std::string& output_path,
 }
 
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
-                RunState& state, Context& context) {
+                const ReplaceTable& table, RunState& state, Context& context) {
   const std::optional<platform::FileStamp> input =
       platform::StampFile(source_path);
   if (input && input->id.Known()) {
@@ -136,7 +136,7 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
   const std::int64_t written_before = state.FileCount;
   std::optional<platform::FileId> saved;
   const int result =
-      ProcessFile(source_path, output_path, state, context, &saved);
+      ProcessFile(source_path, output_path, table, state, context, &saved);
   if (state.FileCount != written_before) {
     NoteWritten(output_path, saved,
                 input ? std::optional(input->id) : std::nullopt, state);
@@ -150,7 +150,7 @@ namespace {
 // never held whole nor read twice into memory. Only where no overwrite
 // question can come: the load must be judged before that question.
 Ending RewriteAsRead(const std::string& source_path,
-                     const std::string& output_path, const RunState& state,
+                     const std::string& output_path, const ReplaceTable& table,
                      Context& context, std::int64_t& changes,
                      std::optional<platform::FileId>& saved) {
   platform::Error error;
@@ -159,7 +159,7 @@ Ending RewriteAsRead(const std::string& source_path,
   if (!input) return {Ending::kNotLoaded, error};
   const std::unique_ptr<platform::AtomicSave> save =
       platform::BeginSave(output_path, &error);
-  Ending ending = RewriteIntoSave(*input, save.get(), state, context.case_map,
+  Ending ending = RewriteIntoSave(*input, save.get(), table, context.case_map,
                                   context.input_buffer, changes);
   if (ending.kind == Ending::kNotSaved && !save) ending.error = error;
   if (ending.kind != Ending::kWritten) return ending;
@@ -230,8 +230,8 @@ int Conclude(const Ending& ending, const std::string& source_path,
 // were answered y. Nothing where -s leaves the output alone.
 std::optional<Ending> ShowOrJudge(const std::string& source_path,
                                   const std::string& output_path,
-                                  RunState& state, Context& context,
-                                  std::int64_t& changes) {
+                                  const ReplaceTable& table, RunState& state,
+                                  Context& context, std::int64_t& changes) {
   platform::Error error;
   // Judged whole first, as the load before the question is: nothing is
   // shown of a file that cannot be read.
@@ -249,7 +249,7 @@ std::optional<Ending> ShowOrJudge(const std::string& source_path,
   // nothing of the file is shown.
   if (!platform::SaveWouldBegin(output_path, &error))
     return Ending{Ending::kNotSaved, error};
-  if (!ShowChanges(source_path, output_path, long_lines, state, context,
+  if (!ShowChanges(source_path, output_path, long_lines, table, state, context,
                    changes, error))
     return Ending{Ending::kNotLoaded, error};
   state.PreviewedOutputs.insert(output_key);
@@ -257,11 +257,12 @@ std::optional<Ending> ShowOrJudge(const std::string& source_path,
 }
 
 int Preview(const std::string& source_path, const std::string& output_path,
-            RunState& state, Context& context) {
+            const ReplaceTable& table, RunState& state, Context& context) {
   std::int64_t changes = 0;
   std::optional<Ending> ending;
   try {
-    ending = ShowOrJudge(source_path, output_path, state, context, changes);
+    ending =
+        ShowOrJudge(source_path, output_path, table, state, context, changes);
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
   }
@@ -273,19 +274,20 @@ int Preview(const std::string& source_path, const std::string& output_path,
 }  // namespace
 
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                RunState& state, Context& context,
+                const ReplaceTable& table, RunState& state, Context& context,
                 std::optional<platform::FileId>* saved_to) {
-  if (state.DryRun) return Preview(source_path, output_path, state, context);
+  if (state.DryRun)
+    return Preview(source_path, output_path, table, state, context);
   std::optional<platform::FileId> saved_id;
   if (state.RewriteAll || !platform::OutputExists(output_path)) {
     std::int64_t changes = 0;
     Ending ending;
     try {
-      ending = RewriteAsRead(source_path, output_path, state, context, changes,
+      ending = RewriteAsRead(source_path, output_path, table, context, changes,
                              saved_id);
       if (OutOfRoomForNow(ending, context)) {
         changes = 0;
-        ending = RewriteAsRead(source_path, output_path, state, context,
+        ending = RewriteAsRead(source_path, output_path, table, context,
                                changes, saved_id);
       }
     } catch (const std::bad_alloc&) {
@@ -324,7 +326,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
       const std::unique_ptr<platform::AtomicSave> save =
           platform::BeginSave(output_path, &error);
       saved = save &&
-              RewriteText(*content, state, context.case_map, changes,
+              RewriteText(*content, table, context.case_map, changes,
                           [&save](std::string_view piece) {
                             return save->Write(piece);
                           }) &&

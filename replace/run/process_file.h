@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "replace/engine/replace_table.h"
 #include "replace/run/run_state.h"
 
 namespace textswap {
@@ -27,13 +28,12 @@ class RewriteFailure : public std::runtime_error {
 // alone), with its changes shown as a diff where the save would be, then
 // counted and reported as if written; a save that would be refused is the
 // real run's failed save.
-// Reads RewriteAll, Silent, DryRun, DiffColour, SearchList, ReplaceList,
-// Rules; writes
-// FileChanges, TotalChanges, FileCount, Failures and (answer A)
-// RewriteAll. Throws RewriteFailure. `saved_to`, where given, takes the
-// identity of the file written, where its save could tell it.
+// Reads RewriteAll, Silent, DryRun, DiffColour; writes FileChanges,
+// TotalChanges, FileCount, Failures and (answer A) RewriteAll. Throws
+// RewriteFailure. `saved_to`, where given, takes the identity of the file
+// written, where its save could tell it.
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                RunState& state, Context& context,
+                const ReplaceTable& table, RunState& state, Context& context,
                 std::optional<platform::FileId>* saved_to = nullptr);
 
 // ProcessFile for a file not yet taken to this output in this run,
@@ -41,7 +41,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
 // written by this run, passes over without a word. Also writes
 // TakenInputs and WrittenFiles.
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
-                RunState& state, Context& context);
+                const ReplaceTable& table, RunState& state, Context& context);
 
 // How the run's sets of outputs name a path (Win32: upper-cased, as names
 // match without regard to case). TakenInputs takes the FinalPath of the
@@ -69,7 +69,7 @@ struct Ending {
 // save (it could not begin) the input is still read to its end, as a load
 // failure further on comes first. Throws std::bad_alloc.
 Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
-                       const RunState& state, const CaseMap& case_map,
+                       const ReplaceTable& table, const CaseMap& case_map,
                        std::string& input_buffer, std::int64_t& changes);
 
 // The buffer of a long line is not kept for the files after it.

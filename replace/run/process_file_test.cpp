@@ -23,8 +23,6 @@ using test_support::AsciiUpper;
 class ProcessFileTest : public ::testing::Test {
  protected:
   ProcessFileTest() : case_map_(AsciiUpper, {}) {
-    state_.SearchList = {"cat"};
-    state_.ReplaceList = {"dog"};
     source_ = dir_.Join("in.txt");
     output_ = dir_.Join("out.txt");
     WriteFileBytes(source_, "cat cat\nno\n");
@@ -32,7 +30,7 @@ class ProcessFileTest : public ::testing::Test {
 
   int Process(ScriptedConsole& console) {
     Context context{console, case_map_, {}, platform::NativePathStyle()};
-    return ProcessFile(source_, output_, state_, context);
+    return ProcessFile(source_, output_, table_, state_, context);
   }
 
   std::string OverwriteText() const {
@@ -44,6 +42,7 @@ class ProcessFileTest : public ::testing::Test {
 
   test_support::TempDir dir_;
   CaseMap case_map_;
+  const ReplaceTable table_{{"cat"}, {"dog"}, {}};
   RunState state_;
   std::string source_, output_;
 };
@@ -82,8 +81,6 @@ TEST_F(ProcessFileTest, OverwriteAnswers) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(output_, "old");
     state_ = RunState{};
-    state_.SearchList = {"cat"};
-    state_.ReplaceList = {"dog"};
     ScriptedConsole console(c.answers);
     EXPECT_EQ(Process(console), c.result);
     EXPECT_EQ(ReadFileBytes(output_), c.written ? "dog dog\r\nno\r\n" : "old");
@@ -152,8 +149,6 @@ TEST_F(ProcessFileTest, AnEditSavedWhileTheQuestionWaitsIsWhatGetsRewritten) {
         source_,
         std::filesystem::last_write_time(source_) - std::chrono::hours(1));
     state_ = RunState{};
-    state_.SearchList = {"cat"};
-    state_.ReplaceList = {"dog"};
     ScriptedConsole console(c.answers);
     console.OnRead([&](int read) {
       if (read == 1) WriteFileBytes(source_, c.edit);

@@ -1,6 +1,7 @@
 // The state of one textswapc run, owned by the driver and passed by
 // reference to the parts that read and update it, and what the run takes
-// from its surroundings.
+// from its surroundings. The table the run applies is apart from both, in
+// replace_table.h: it never changes once it is read.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,10 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "common/console.h"
 #include "platform/platform.h"
 #include "replace/engine/case_map.h"
-#include "replace/engine/engine.h"
 
 namespace textswap {
 
@@ -36,10 +35,6 @@ struct RunState {
   // saved, patterns whose directory could not be listed. They turn a
   // complete run's exit code from 0 into 1.
   int Failures = 0;
-  // The replacement table: pair i is (SearchList[i], ReplaceList[i]).
-  // Search strings are never empty and, when case is ignored, upper-cased.
-  std::vector<std::string> SearchList;
-  std::vector<std::string> ReplaceList;
   // The files this run has taken as input, each with the output it went
   // to, and the files it has written. A file is not taken again for the
   // same output, and a file written is no input; another name of a file
@@ -50,9 +45,6 @@ struct RunState {
   // upper-cased), so that -s leaves a later one of the same name alone as
   // a real run would.
   std::set<std::string> PreviewedOutputs;
-  // The options Case, WordsOnly and Dividers as the engine takes them
-  // (ignore_case, words_only, divider); made once the options are read.
-  MatchRules Rules;
 };
 
 // What the run takes from its surroundings, and what it keeps from file
@@ -60,7 +52,7 @@ struct RunState {
 struct Context {
   common::Console& console;
   const CaseMap& case_map;
-  platform::LeadByteSet lead_bytes;
+  common::LeadBytes lead_bytes;
   platform::PathStyle path_style;
   // Where input is read.
   std::string input_buffer{};

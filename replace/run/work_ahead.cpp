@@ -21,16 +21,17 @@ WorkAheadLimits LimitsFor(int open_files) {
   return limits;
 }
 
-WorkAhead::WorkAhead(const std::vector<FilePair>& files, const RunState& state,
+WorkAhead::WorkAhead(const std::vector<FilePair>& files,
+                     const ReplaceTable& table, bool rewrite_all,
                      const CaseMap& case_map, int workers,
                      WorkAheadLimits limits, bool guard_replacements)
     : files_(files),
-      state_(state),
+      table_(table),
       case_map_(case_map),
       limits_(limits),
       guard_(guard_replacements),
       slots_(files.size()),
-      rewrite_all_(state.RewriteAll) {
+      rewrite_all_(rewrite_all) {
   threads_.reserve(static_cast<std::size_t>(std::max(workers, 0)));
   try {
     for (int w = 0; w < workers; ++w)
@@ -199,7 +200,7 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
     const std::lock_guard lock(mutex_);
     if (stop_) return std::nullopt;
   }
-  if (RewriteIntoSave(*input, done.save.get(), state_, case_map_, buffer,
+  if (RewriteIntoSave(*input, done.save.get(), table_, case_map_, buffer,
                       done.changes)
           .kind != Ending::kWritten)
     return std::nullopt;
@@ -319,7 +320,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     std::optional<Replacing> replacing;
     if (existed) replacing.emplace(*this, old_id);
     context.make_room = [this] { return DropAhead(); };
-    result = ProcessOnce(file.source, file.output, state, context);
+    result = ProcessOnce(file.source, file.output, table_, state, context);
     context.make_room = nullptr;
   }
   if (state.FileCount != written_before) NoteReplaced(existed, old_id);

@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "replace/engine/case_map.h"
+#include "replace/engine/replace_table.h"
 #include "replace/run/process_file.h"
 #include "replace/run/run_state.h"
 
@@ -51,14 +52,15 @@ int WorkersFor(int cores);
 
 class WorkAhead {
  public:
-  // Starts `workers` threads on `files`, in order. They read the table and
-  // the rules of `state` only, and its RewriteAll as it was when each file
-  // was begun. Throws std::system_error when no thread could be started.
+  // Starts `workers` threads on `files`, in order. They read `table` and
+  // `case_map`, which never change, and RewriteAll as it was when each file
+  // was begun: `rewrite_all` at first, then as Process leaves it. Throws
+  // std::system_error when no thread could be started.
   // `guard_replacements`: no file is replaced while a worker holds it open
   // (below); where the platform would replace it anyway, a test may still
   // ask for that.
-  WorkAhead(const std::vector<FilePair>& files, const RunState& state,
-            const CaseMap& case_map, int workers,
+  WorkAhead(const std::vector<FilePair>& files, const ReplaceTable& table,
+            bool rewrite_all, const CaseMap& case_map, int workers,
             WorkAheadLimits limits = WorkAheadLimits(),
             bool guard_replacements = !platform::SavesReplaceOpenFiles());
   // Stops the workers; every save not taken is dropped, its temporary
@@ -167,7 +169,7 @@ class WorkAhead {
   void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
 
   const std::vector<FilePair>& files_;
-  const RunState& state_;
+  const ReplaceTable& table_;
   const CaseMap& case_map_;
   const WorkAheadLimits limits_;
   const bool guard_;

@@ -148,16 +148,15 @@ class WorkAheadTest : public ::testing::Test {
     }
   }
 
-  // A silent run of cat -> dog, without questions where `rewrite_all`.
+  // A silent run of kCatToDog, without questions where `rewrite_all`.
   static RunState CatToDog(bool rewrite_all) {
     RunState state;
-    state.SearchList = {"cat"};
-    state.ReplaceList = {"dog"};
     state.RewriteAll = rewrite_all;
     state.Silent = true;
     return state;
   }
 
+  static inline const ReplaceTable kCatToDog{{"cat"}, {"dog"}, {}};
   test_support::TempDir dir_;
   CaseMap case_map_;
 };
@@ -431,7 +430,7 @@ TEST_F(WorkAheadTest, ChangesMadeMeanwhile) {
     ScriptedConsole console;
     Context context{console, case_map_, {}, platform::NativePathStyle()};
     {
-      WorkAhead ahead(files, state, case_map_, 4);
+      WorkAhead ahead(files, kCatToDog, state.RewriteAll, case_map_, 4);
       ASSERT_EQ(ahead.Process(0, state, context), ResultYes);
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       c.change();
@@ -462,7 +461,7 @@ TEST_F(WorkAheadTest, Limits) {
     ScriptedConsole console;
     Context context{console, case_map_, {}, platform::NativePathStyle()};
     {
-      WorkAhead ahead(files, state, case_map_, 3, limits);
+      WorkAhead ahead(files, kCatToDog, state.RewriteAll, case_map_, 3, limits);
       for (int i = 0; i < kFiles; ++i)
         ASSERT_EQ(ahead.Process(i, state, context), ResultYes);
       EXPECT_EQ(ahead.CommittedAhead(), static_cast<size_t>(kFiles));
@@ -493,7 +492,8 @@ TEST_F(WorkAheadTest, LinksInPlaceUnderTheByteLimit) {
   Context context{console, case_map_, {}, platform::NativePathStyle()};
   {
     // Guarded everywhere, so that the thread sanitizer sees it too.
-    WorkAhead ahead(files, state, case_map_, 4, WorkAheadLimits{4, 1}, true);
+    WorkAhead ahead(files, kCatToDog, state.RewriteAll, case_map_, 4,
+                    WorkAheadLimits{4, 1}, true);
     for (std::size_t i = 0; i < files.size(); ++i)
       ASSERT_EQ(ahead.Process(i, state, context), ResultYes);
   }
@@ -524,7 +524,8 @@ TEST_F(WorkAheadTest, InPlaceOnANearlyFullDisk) {
   ScriptedConsole console;
   Context context{console, case_map_, {}, platform::NativePathStyle()};
   {
-    WorkAhead ahead(files, state, case_map_, 4, WorkAheadLimits{16, 1 << 20});
+    WorkAhead ahead(files, kCatToDog, state.RewriteAll, case_map_, 4,
+                    WorkAheadLimits{16, 1 << 20});
     for (int i = 0; i < kCount; ++i)
       ASSERT_EQ(ahead.Process(i, state, context), ResultYes) << i;
   }
@@ -547,7 +548,7 @@ TEST_F(WorkAheadTest, StoppedRunLeavesNoTemporaryFile) {
   ScriptedConsole console;
   Context context{console, case_map_, {}, platform::NativePathStyle()};
   {
-    WorkAhead ahead(files, state, case_map_, 4);
+    WorkAhead ahead(files, kCatToDog, state.RewriteAll, case_map_, 4);
     ASSERT_EQ(ahead.Process(0, state, context), ResultYes);
   }
   EXPECT_EQ(test_support::ListDirectory(dir_.Join("in")).size(),

@@ -394,9 +394,9 @@ TEST_F(Textswapc, DefaultReplacementKeepsItsTrailingBlanks) {
   if (GetACP() != (cp))       \
   GTEST_SKIP() << "ANSI code page is " << GetACP() << ", not " << (cp)
 
-platform::LeadByteSet LeadBytesIn(
+common::LeadBytes LeadBytesIn(
     std::initializer_list<std::pair<int, int>> ranges) {
-  platform::LeadByteSet set{};
+  common::LeadBytes set{};
   for (const auto& [first, last] : ranges)
     for (int b = first; b <= last; ++b) set[b] = true;
   return set;
@@ -423,7 +423,7 @@ TEST(CodePage1252, UpperCasesTheUpperHalf) {
     expected.push_back(static_cast<char>(upper));
   }
   EXPECT_EQ(UpperCased(bytes), expected);
-  EXPECT_EQ(platform::ReadLeadBytes(), platform::LeadByteSet{});
+  EXPECT_EQ(platform::ReadLeadBytes(), common::LeadBytes{});
 }
 
 TEST(CodePage1252, CommandLineTakesEveryByteAlone) {
