@@ -1,9 +1,11 @@
 #include "replace/run/process_file.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "platform/platform.h"
 #include "replace/engine/line_model.h"
@@ -15,59 +17,113 @@
 namespace textswap {
 namespace {
 
-constexpr std::string_view kRuler = "--------------------------";  // 26
+// The three courses of ProcessFile. Each takes the file as far as its
+// Ending, which Conclude then counts or asks about.
+Ending Preview(const std::string& source_path, const std::string& output_path,
+               const ReplaceTable& table, RunState& state, Context& context,
+               std::int64_t& changes);
+Ending RewriteAsRead(const std::string& source_path,
+                     const std::string& output_path, const ReplaceTable& table,
+                     Context& context, std::int64_t& changes,
+                     std::optional<platform::FileId>& saved);
+Ending LoadAskAndSave(const std::string& source_path,
+                      const std::string& output_path, const ReplaceTable& table,
+                      RunState& state, Context& context, std::int64_t& changes,
+                      std::optional<platform::FileId>& saved);
+
+// Runs `attempt`, and once more where its save found the disk full while
+// the work ahead held room for later files, which it has now given up.
+// Memory running out in it ends the run.
+Ending SaveWithRoom(const std::string& source_path, Context& context,
+                    const std::function<Ending()>& attempt);
 
 int OverwriteQuestion(const std::string& output_path, RunState& state,
-                      Context& context) {
-  if (!platform::OutputExists(output_path)) return ResultYes;
-  if (state.RewriteAll) return ResultYes;
-  std::string answer = state.Silent ? "N" : "?";
-  const std::string text = "\n File \"" + output_path +
-                           "\" already exists.\n Rewrite it (y-Yes, a-All, "
-                           "n-No, c-Cancel)?\n ";
-  while (answer.size() != 1 ||
-         std::string_view("YANC").find(answer) == std::string_view::npos) {
-    answer = AskUser(context.console, context.case_map, text);
-  }
-  if (answer == "Y") return ResultYes;
-  if (answer == "A") {
-    state.RewriteAll = true;
-    return ResultYes;
-  }
-  if (answer == "C") return ResultCancel;
-  return ResultNo;
-}
-
-int LoadFailureQuestion(const std::string& source_path, RunState& state,
-                        Context& context) {
-  if (state.RewriteAll) return ResultNo;
-  const std::string text =
-      " File " + source_path + "\nnot open. Continue (Y/N)?\n ";
-  return AskUser(context.console, context.case_map, text) == "Y" ? ResultYes
-                                                                 : ResultNo;
-}
-
-int SaveFailureQuestion(const std::string& output_path, RunState& state,
-                        Context& context) {
-  // Nothing to take back: a file's changes count only once it is saved.
-  if (state.RewriteAll || state.Silent) return ResultYes;
-  const std::string text =
-      " File " + output_path + "\n not created. Continue (N/Y)?\n ";
-  return AskUser(context.console, context.case_map, text) == "Y" ? ResultYes
-                                                                 : ResultNo;
-}
-
+                      Context& context);
+int AskAfterFailedLoad(const std::string& source_path,
+                       const platform::Error& error, RunState& state,
+                       Context& context);
+int AskAfterFailedSave(const std::string& output_path,
+                       const platform::Error& error, RunState& state,
+                       Context& context);
 void PrintReport(const std::string& output_path, const RunState& state,
-                 common::Console& console) {
-  console.Write("\n " + output_path + "\n");
-  console.Write(" " + std::string(kRuler) + "\n");
-  char count[64];
-  std::snprintf(count, sizeof count, "    ^---->  %5lld change(s)\n",
-                static_cast<long long>(state.FileChanges));
-  console.Write(count);
-}
+                 common::Console& console);
 
 }  // namespace
+
+bool TakenBefore(const platform::FileId& input, const std::string& output_key,
+                 const RunState& state) {
+  return state.WrittenFiles.contains(input) ||
+         state.TakenInputs.contains({input, output_key});
+}
+
+int ProcessOnce(const std::string& source_path, const std::string& output_path,
+                const ReplaceTable& table, RunState& state, Context& context) {
+  const std::optional<platform::FileStamp> input =
+      platform::StampFile(source_path);
+  if (input && input->id.Known()) {
+    // The output as the save reaches it, so that a symlink to a file
+    // already taken is the same output in a dry run too, where the file
+    // keeps its identity; a hard link is not.
+    std::string output_key =
+        OutputKey(platform::FinalPath(output_path), context);
+    if (TakenBefore(input->id, output_key, state)) return ResultYes;
+    state.TakenInputs.emplace(input->id, std::move(output_key));
+  }
+  const std::int64_t written_before = state.FileCount;
+  std::optional<platform::FileId> saved;
+  const int result =
+      ProcessFile(source_path, output_path, table, state, context, &saved);
+  if (state.FileCount != written_before) {
+    NoteWritten(output_path, saved,
+                input ? std::optional(input->id) : std::nullopt, state);
+  }
+  return result;
+}
+
+int ProcessFile(const std::string& source_path, const std::string& output_path,
+                const ReplaceTable& table, RunState& state, Context& context,
+                std::optional<platform::FileId>* saved_to) {
+  std::int64_t changes = 0;
+  std::optional<platform::FileId> saved;
+  Ending ending;
+  if (state.DryRun) {
+    ending = Preview(source_path, output_path, table, state, context, changes);
+  } else if (state.RewriteAll || !platform::OutputExists(output_path)) {
+    ending = SaveWithRoom(source_path, context, [&] {
+      changes = 0;
+      return RewriteAsRead(source_path, output_path, table, context, changes,
+                           saved);
+    });
+  } else {
+    ending = LoadAskAndSave(source_path, output_path, table, state, context,
+                            changes, saved);
+  }
+  TrimInputBuffer(context.input_buffer);
+  if (saved_to) *saved_to = saved;
+  return Conclude(ending, source_path, output_path, changes, state, context);
+}
+
+int Conclude(const Ending& ending, const std::string& source_path,
+             const std::string& output_path, std::int64_t changes,
+             RunState& state, Context& context) {
+  switch (ending.kind) {
+    case Ending::kWritten:
+      state.FileChanges = changes;
+      state.TotalChanges += changes;
+      ++state.FileCount;
+      if (!state.Silent) PrintReport(output_path, state, context.console);
+      return ResultYes;
+    case Ending::kLeftAlone:
+      return ResultYes;
+    case Ending::kCancelled:
+      return ResultCancel;
+    case Ending::kNotLoaded:
+      return AskAfterFailedLoad(source_path, ending.error, state, context);
+    case Ending::kNotSaved:
+      break;
+  }
+  return AskAfterFailedSave(output_path, ending.error, state, context);
+}
 
 Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
                        const ReplaceTable& table, const CaseMap& case_map,
@@ -94,15 +150,6 @@ void TrimInputBuffer(std::string& buffer) {
   if (buffer.size() > kChunkSize) std::string().swap(buffer);
 }
 
-int CountWritten(const std::string& output_path, std::int64_t changes,
-                 RunState& state, Context& context) {
-  state.FileChanges = changes;
-  state.TotalChanges += changes;
-  ++state.FileCount;
-  if (!state.Silent) PrintReport(output_path, state, context.console);
-  return ResultYes;
-}
-
 std::string OutputKey(const std::string& path, const Context& context) {
   return context.path_style.windows ? context.case_map.Upper(path) : path;
 }
@@ -119,32 +166,54 @@ void NoteWritten(const std::string& output_path,
     state.WrittenFiles.insert(*saved);
 }
 
-int ProcessOnce(const std::string& source_path, const std::string& output_path,
-                const ReplaceTable& table, RunState& state, Context& context) {
-  const std::optional<platform::FileStamp> input =
-      platform::StampFile(source_path);
-  if (input && input->id.Known()) {
-    // The output as the save reaches it, so that a symlink to a file
-    // already taken is the same output in a dry run too, where the file
-    // keeps its identity; a hard link is not.
-    std::string output_key =
-        OutputKey(platform::FinalPath(output_path), context);
-    if (state.WrittenFiles.contains(input->id) ||
-        !state.TakenInputs.emplace(input->id, std::move(output_key)).second)
-      return ResultYes;
-  }
-  const std::int64_t written_before = state.FileCount;
-  std::optional<platform::FileId> saved;
-  const int result =
-      ProcessFile(source_path, output_path, table, state, context, &saved);
-  if (state.FileCount != written_before) {
-    NoteWritten(output_path, saved,
-                input ? std::optional(input->id) : std::nullopt, state);
-  }
-  return result;
-}
+RoomForNow::RoomForNow(Context& context, std::function<bool()> make_room)
+    : context_(context),
+      before_(std::exchange(context.make_room, std::move(make_room))) {}
+
+RoomForNow::~RoomForNow() { context_.make_room = std::move(before_); }
 
 namespace {
+
+// The dry run's course: the real run's, with the changes shown where the
+// save would be (kWritten), as if every overwrite question were answered
+// y.
+Ending ShowOrJudge(const std::string& source_path,
+                   const std::string& output_path, const ReplaceTable& table,
+                   RunState& state, Context& context, std::int64_t& changes) {
+  platform::Error error;
+  // Judged whole first, as the load before the question is: nothing is
+  // shown of a file that cannot be read.
+  std::vector<LongLine> long_lines;
+  if (!ReadsAsText(source_path, context, long_lines, error))
+    return {Ending::kNotLoaded, error};
+  // -s leaves an existing output alone, and one this run would have
+  // written by now.
+  const std::string output_key = OutputKey(output_path, context);
+  if (state.Silent && !state.RewriteAll &&
+      (platform::OutputExists(output_path) ||
+       state.PreviewedOutputs.contains(output_key)))
+    return {Ending::kLeftAlone};
+  // A save that would be refused is the real run's failed save, and
+  // nothing of the file is shown.
+  if (!platform::SaveWouldBegin(output_path, &error))
+    return {Ending::kNotSaved, error};
+  if (!ShowChanges(source_path, output_path, long_lines, table, state, context,
+                   changes, error))
+    return {Ending::kNotLoaded, error};
+  state.PreviewedOutputs.insert(output_key);
+  return {Ending::kWritten};
+}
+
+Ending Preview(const std::string& source_path, const std::string& output_path,
+               const ReplaceTable& table, RunState& state, Context& context,
+               std::int64_t& changes) {
+  try {
+    return ShowOrJudge(source_path, output_path, table, state, context,
+                       changes);
+  } catch (const std::bad_alloc&) {
+    throw RewriteFailure(source_path);
+  }
+}
 
 // Rewrites the input into the save as it is read, so that a large file is
 // never held whole nor read twice into memory. Only where no overwrite
@@ -171,14 +240,6 @@ Ending RewriteAsRead(const std::string& source_path,
   return {Ending::kWritten};
 }
 
-// Whether a save found the disk full while the work ahead held room for
-// later files, which it has now given up.
-bool OutOfRoomForNow(const Ending& ending, Context& context) {
-  return ending.kind == Ending::kNotSaved &&
-         platform::IsOutOfSpace(ending.error) && context.make_room &&
-         context.make_room();
-}
-
 // The whole content of a file that can be taken as text.
 std::optional<std::string> LoadText(const std::string& path,
                                     platform::Error& error) {
@@ -190,160 +251,120 @@ std::optional<std::string> LoadText(const std::string& path,
   return content;
 }
 
-int AskAfterFailedSave(const std::string& output_path,
-                       const platform::Error& error, RunState& state,
-                       Context& context) {
-  Complain(context.console, output_path, platform::ErrorText(error));
-  state.FileChanges = 0;
-  const int result = SaveFailureQuestion(output_path, state, context);
-  if (result == ResultYes) ++state.Failures;
-  return result;
+// The course of a file whose output exists: loaded whole and judged before
+// the overwrite question, then saved.
+Ending LoadAskAndSave(const std::string& source_path,
+                      const std::string& output_path, const ReplaceTable& table,
+                      RunState& state, Context& context, std::int64_t& changes,
+                      std::optional<platform::FileId>& saved) {
+  // Taken before the load: a change during the load shows too.
+  const std::optional<platform::FileStamp> read =
+      platform::StampFile(source_path);
+  platform::Error error;
+  std::optional<std::string> content = LoadText(source_path, error);
+  if (!content) return {Ending::kNotLoaded, error};
+
+  const int overwrite = OverwriteQuestion(output_path, state, context);
+  if (overwrite == ResultNo) return {Ending::kLeftAlone};
+  if (overwrite == ResultCancel) return {Ending::kCancelled};
+  // The answer was about replacing the file, not about the text read
+  // before the question: an edit saved while it waited is what gets
+  // rewritten.
+  if (platform::StampFile(source_path) != read) {
+    content = LoadText(source_path, error);
+    if (!content) return {Ending::kNotLoaded, error};
+  }
+
+  // The output goes to the save as it is made, so that a large file's
+  // output is never held whole.
+  return SaveWithRoom(source_path, context, [&]() -> Ending {
+    changes = 0;
+    const std::unique_ptr<platform::AtomicSave> save =
+        platform::BeginSave(output_path, &error);
+    if (!save) return {Ending::kNotSaved, error};
+    if (!RewriteText(
+            *content, table, context.case_map, changes,
+            [&save](std::string_view piece) { return save->Write(piece); }) ||
+        !save->Commit())
+      return {Ending::kNotSaved, save->error()};
+    saved = save->Id();
+    return {Ending::kWritten};
+  });
+}
+
+Ending SaveWithRoom(const std::string& source_path, Context& context,
+                    const std::function<Ending()>& attempt) {
+  try {
+    Ending ending = attempt();
+    if (ending.kind == Ending::kNotSaved &&
+        platform::IsOutOfSpace(ending.error) && context.make_room &&
+        context.make_room())
+      ending = attempt();
+    return ending;
+  } catch (const std::bad_alloc&) {
+    throw RewriteFailure(source_path);
+  }
+}
+
+constexpr std::string_view kRuler = "--------------------------";  // 26
+
+int OverwriteQuestion(const std::string& output_path, RunState& state,
+                      Context& context) {
+  if (!platform::OutputExists(output_path)) return ResultYes;
+  if (state.RewriteAll) return ResultYes;
+  std::string answer = state.Silent ? "N" : "?";
+  const std::string text = "\n File \"" + output_path +
+                           "\" already exists.\n Rewrite it (y-Yes, a-All, "
+                           "n-No, c-Cancel)?\n ";
+  while (answer.size() != 1 ||
+         std::string_view("YANC").find(answer) == std::string_view::npos) {
+    answer = AskUser(context.console, context.case_map, text);
+  }
+  if (answer == "Y") return ResultYes;
+  if (answer == "A") {
+    state.RewriteAll = true;
+    return ResultYes;
+  }
+  if (answer == "C") return ResultCancel;
+  return ResultNo;
 }
 
 int AskAfterFailedLoad(const std::string& source_path,
                        const platform::Error& error, RunState& state,
                        Context& context) {
   Complain(context.console, source_path, platform::ErrorText(error));
-  const int result = LoadFailureQuestion(source_path, state, context);
-  if (result == ResultYes) ++state.Failures;
-  return result;
+  if (state.RewriteAll) return ResultNo;
+  const std::string text =
+      " File " + source_path + "\nnot open. Continue (Y/N)?\n ";
+  if (AskUser(context.console, context.case_map, text) != "Y") return ResultNo;
+  ++state.Failures;
+  return ResultYes;
 }
 
-// A file's rewrite counted and reported, or its failure told and asked
-// about.
-int Conclude(const Ending& ending, const std::string& source_path,
-             const std::string& output_path, std::int64_t changes,
-             RunState& state, Context& context) {
-  switch (ending.kind) {
-    case Ending::kWritten:
-      return CountWritten(output_path, changes, state, context);
-    case Ending::kNotLoaded:
-      return AskAfterFailedLoad(source_path, ending.error, state, context);
-    case Ending::kNotSaved:
-      break;
+int AskAfterFailedSave(const std::string& output_path,
+                       const platform::Error& error, RunState& state,
+                       Context& context) {
+  Complain(context.console, output_path, platform::ErrorText(error));
+  // Nothing to take back: a file's changes count only once it is saved.
+  if (!state.RewriteAll && !state.Silent) {
+    const std::string text =
+        " File " + output_path + "\n not created. Continue (N/Y)?\n ";
+    if (AskUser(context.console, context.case_map, text) != "Y")
+      return ResultNo;
   }
-  return AskAfterFailedSave(output_path, ending.error, state, context);
+  ++state.Failures;
+  return ResultYes;
 }
 
-// The dry run's course through a file: the real run's, with the changes
-// shown where the save would be (kWritten), as if every overwrite question
-// were answered y. Nothing where -s leaves the output alone.
-std::optional<Ending> ShowOrJudge(const std::string& source_path,
-                                  const std::string& output_path,
-                                  const ReplaceTable& table, RunState& state,
-                                  Context& context, std::int64_t& changes) {
-  platform::Error error;
-  // Judged whole first, as the load before the question is: nothing is
-  // shown of a file that cannot be read.
-  std::vector<LongLine> long_lines;
-  if (!ReadsAsText(source_path, context, long_lines, error))
-    return Ending{Ending::kNotLoaded, error};
-  // -s leaves an existing output alone, and one this run would have
-  // written by now.
-  const std::string output_key = OutputKey(output_path, context);
-  if (state.Silent && !state.RewriteAll &&
-      (platform::OutputExists(output_path) ||
-       state.PreviewedOutputs.contains(output_key)))
-    return std::nullopt;
-  // A save that would be refused is the real run's failed save, and
-  // nothing of the file is shown.
-  if (!platform::SaveWouldBegin(output_path, &error))
-    return Ending{Ending::kNotSaved, error};
-  if (!ShowChanges(source_path, output_path, long_lines, table, state, context,
-                   changes, error))
-    return Ending{Ending::kNotLoaded, error};
-  state.PreviewedOutputs.insert(output_key);
-  return Ending{Ending::kWritten};
-}
-
-int Preview(const std::string& source_path, const std::string& output_path,
-            const ReplaceTable& table, RunState& state, Context& context) {
-  std::int64_t changes = 0;
-  std::optional<Ending> ending;
-  try {
-    ending =
-        ShowOrJudge(source_path, output_path, table, state, context, changes);
-  } catch (const std::bad_alloc&) {
-    throw RewriteFailure(source_path);
-  }
-  TrimInputBuffer(context.input_buffer);
-  if (!ending) return ResultYes;
-  return Conclude(*ending, source_path, output_path, changes, state, context);
+void PrintReport(const std::string& output_path, const RunState& state,
+                 common::Console& console) {
+  console.Write("\n " + output_path + "\n");
+  console.Write(" " + std::string(kRuler) + "\n");
+  char count[64];
+  std::snprintf(count, sizeof count, "    ^---->  %5lld change(s)\n",
+                static_cast<long long>(state.FileChanges));
+  console.Write(count);
 }
 
 }  // namespace
-
-int ProcessFile(const std::string& source_path, const std::string& output_path,
-                const ReplaceTable& table, RunState& state, Context& context,
-                std::optional<platform::FileId>* saved_to) {
-  if (state.DryRun)
-    return Preview(source_path, output_path, table, state, context);
-  std::optional<platform::FileId> saved_id;
-  if (state.RewriteAll || !platform::OutputExists(output_path)) {
-    std::int64_t changes = 0;
-    Ending ending;
-    try {
-      ending = RewriteAsRead(source_path, output_path, table, context, changes,
-                             saved_id);
-      if (OutOfRoomForNow(ending, context)) {
-        changes = 0;
-        ending = RewriteAsRead(source_path, output_path, table, context,
-                               changes, saved_id);
-      }
-    } catch (const std::bad_alloc&) {
-      throw RewriteFailure(source_path);
-    }
-    TrimInputBuffer(context.input_buffer);
-    if (saved_to) *saved_to = saved_id;
-    return Conclude(ending, source_path, output_path, changes, state, context);
-  }
-
-  // Taken before the load: a change during the load shows too.
-  const std::optional<platform::FileStamp> read =
-      platform::StampFile(source_path);
-  platform::Error error;
-  std::optional<std::string> content = LoadText(source_path, error);
-  if (!content) return AskAfterFailedLoad(source_path, error, state, context);
-
-  const int overwrite = OverwriteQuestion(output_path, state, context);
-  if (overwrite == ResultNo) return ResultYes;
-  if (overwrite == ResultCancel) return ResultCancel;
-  // The answer was about replacing the file, not about the text read
-  // before the question: an edit saved while it waited is what gets
-  // rewritten.
-  if (platform::StampFile(source_path) != read) {
-    content = LoadText(source_path, error);
-    if (!content) return AskAfterFailedLoad(source_path, error, state, context);
-  }
-
-  bool saved = false;
-  std::int64_t changes = 0;
-  try {
-    // The output goes to the save as it is made, so that a large file's
-    // output is never held whole.
-    const auto save_text = [&] {
-      changes = 0;
-      const std::unique_ptr<platform::AtomicSave> save =
-          platform::BeginSave(output_path, &error);
-      saved = save &&
-              RewriteText(*content, table, context.case_map, changes,
-                          [&save](std::string_view piece) {
-                            return save->Write(piece);
-                          }) &&
-              save->Commit();
-      if (save && !saved) error = save->error();
-      if (saved) saved_id = save->Id();
-    };
-    save_text();
-    if (!saved && OutOfRoomForNow({Ending::kNotSaved, error}, context))
-      save_text();
-  } catch (const std::bad_alloc&) {
-    throw RewriteFailure(source_path);
-  }
-
-  if (!saved) return AskAfterFailedSave(output_path, error, state, context);
-  if (saved_to) *saved_to = saved_id;
-  return CountWritten(output_path, changes, state, context);
-}
-
 }  // namespace textswap

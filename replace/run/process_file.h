@@ -1,6 +1,8 @@
 // One input file turned into one output file, with the console questions.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +45,12 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
                 const ReplaceTable& table, RunState& state, Context& context);
 
+// Whether `input` was taken before to the output that `output_key` names
+// (the OutputKey of the output's FinalPath), or written by this run: the
+// one test of "processed once", for both routes.
+bool TakenBefore(const platform::FileId& input, const std::string& output_key,
+                 const RunState& state);
+
 // How the run's sets of outputs name a path (Win32: upper-cased, as names
 // match without regard to case). TakenInputs takes the FinalPath of the
 // output a save reaches.
@@ -58,11 +66,24 @@ void NoteWritten(const std::string& output_path,
                  std::optional<platform::FileId> saved,
                  const std::optional<platform::FileId>& input, RunState& state);
 
-// How the rewrite of a file ended, and why it failed.
+// How the course of a file ended, and why it failed.
 struct Ending {
-  enum Kind { kWritten, kNotLoaded, kNotSaved } kind;
+  enum Kind {
+    kWritten,    // saved (a dry run: shown)
+    kLeftAlone,  // answered n, or -s with an existing output
+    kCancelled,  // answered c
+    kNotLoaded,
+    kNotSaved,
+  } kind;
   platform::Error error{};
 };
+
+// Where every course through a file ends: a file written with `changes`
+// replacements is counted and reported, a failure told on standard error
+// and asked about. Returns ResultYes when the run is to go on.
+int Conclude(const Ending& ending, const std::string& source_path,
+             const std::string& output_path, std::int64_t changes,
+             RunState& state, Context& context);
 
 // Rewrites `input` into `save` as it is read, through `input_buffer`,
 // leaving the save uncommitted: kWritten once all of it is written. With no
@@ -75,9 +96,20 @@ Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
 // The buffer of a long line is not kept for the files after it.
 void TrimInputBuffer(std::string& buffer);
 
-// A file written with `changes` replacements: counts it and reports it.
-// Returns ResultYes.
-int CountWritten(const std::string& output_path, std::int64_t changes,
-                 RunState& state, Context& context);
+// While it lives, a save of ProcessFile that finds the disk full calls
+// `make_room` (which drops the saves held for later files; false where
+// there were none left) and, where it made room, tries once more, as a run
+// of one file at a time would have the room.
+class RoomForNow {
+ public:
+  RoomForNow(Context& context, std::function<bool()> make_room);
+  ~RoomForNow();
+  RoomForNow(const RoomForNow&) = delete;
+  RoomForNow& operator=(const RoomForNow&) = delete;
+
+ private:
+  Context& context_;
+  std::function<bool()> before_;
+};
 
 }  // namespace textswap

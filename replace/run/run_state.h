@@ -62,9 +62,7 @@ struct Context {
   // Threads that rewrite files ahead where no question can come; 0: one
   // file at a time.
   int workers = 0;
-  // Set while the work ahead holds saves of later files: drops them, so
-  // that a save that found the disk full may try again as a run of one
-  // file at a time would; false where they were dropped before.
+  // Set by a RoomForNow (process_file.h) while it lives; null otherwise.
   std::function<bool()> make_room{};
 };
 

@@ -294,15 +294,15 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     // judges it then.
     const platform::FileId input = *done->input;
     std::string key = OutputKey(done->final_path, context);
-    const bool taken = state.WrittenFiles.contains(input) ||
-                       state.TakenInputs.contains({input, key});
+    const bool taken = TakenBefore(input, key, state);
     if (taken && done->save->Replacing()) return ResultYes;
     if (!taken && CommitSave(*done->save)) {
       ++committed_ahead_;
       state.TakenInputs.emplace(input, std::move(key));
       NoteReplaced(done->save->Replacing(), done->save->Replaces());
       NoteWritten(file.output, done->save->Id(), input, state);
-      return CountWritten(file.output, done->changes, state, context);
+      return Conclude({Ending::kWritten}, file.source, file.output,
+                      done->changes, state, context);
     }
   }
   // Dropped (its temporary file removed) before the path is saved anew.
@@ -319,9 +319,8 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
   {
     std::optional<Replacing> replacing;
     if (existed) replacing.emplace(*this, old_id);
-    context.make_room = [this] { return DropAhead(); };
+    const RoomForNow room(context, [this] { return DropAhead(); });
     result = ProcessOnce(file.source, file.output, table_, state, context);
-    context.make_room = nullptr;
   }
   if (state.FileCount != written_before) NoteReplaced(existed, old_id);
   {
