@@ -18,6 +18,8 @@ std::string ErrorText(const Error& error) {
       return "not a regular file";
     case Error::kNoOutputDirectory:
       return "output directory does not exist";
+    case Error::kNoDirectory:
+      return "directory does not exist";
     case Error::kIsDirectory:
       return "is a directory";
     case Error::kReadOnly:

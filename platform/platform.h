@@ -32,6 +32,7 @@ struct Error {
     kTooLarge,        // larger than this platform loads, or than memory
     kNotRegularFile,  // a device, a FIFO, a socket
     kNoOutputDirectory,
+    kNoDirectory,  // a path's directory is not there (or is no directory)
     kIsDirectory,
     kReadOnly,
     kHiddenOrSystem,
@@ -81,9 +82,11 @@ std::string ProgramPath();
 // the order the file system delivers them. Case is ignored. Directories are
 // never yielded; Win32 also passes over hidden and system entries; POSIX yields
 // regular files only (a symlink to one counts) and a name beginning with "."
-// only for a name pattern beginning with ".". A missing directory yields
-// nothing; a directory that cannot be listed yields what was found before and
-// sets `error`.
+// only for a name pattern beginning with ".". A missing directory (or a file
+// in its place) yields nothing and sets `error` to kNoDirectory, unless its
+// name holds "*" or "?", which no directory is taken to have: that is a
+// pattern that matches nothing. A directory that cannot be listed yields what
+// was found before and sets `error`.
 std::vector<std::string> FindFiles(const std::string& pattern,
                                    Error* error = nullptr);
 

@@ -140,9 +140,10 @@ std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   const std::unique_ptr<DIR, int (*)(DIR*)> d(
       ::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
   if (d == nullptr) {
-    // A directory that is not there holds no match; one that cannot be
-    // listed is a failure.
-    if (errno != ENOENT && errno != ENOTDIR) Report(error, LastSystemError());
+    if (errno != ENOENT && errno != ENOTDIR)
+      Report(error, LastSystemError());
+    else if (dir.find_first_of("*?") == std::string::npos)
+      Report(error, {Error::kNoDirectory});
     return names;
   }
   const bool dot_pattern = !name_pattern.empty() && name_pattern[0] == '.';

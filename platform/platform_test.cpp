@@ -577,24 +577,37 @@ TEST_F(PlatformTest, SaveWouldBeginAsBeginSaveDoesAndMakesNothing) {
 #endif
 }
 
-TEST_F(PlatformTest, AListingThatFailsIsToldFromNoMatch) {
+TEST_F(PlatformTest, AListingTellsAMissingDirectoryAndAFailureFromNoMatch) {
   Put("a.txt", "");
-  Error error;
-  EXPECT_EQ(FindFiles(dir_.Join("*.nomatch"), &error), Names{});
-  EXPECT_EQ(FindFiles(dir_.Join("missing") + kSep + "*.txt", &error), Names{});
-  // No directory is named by a wildcard.
-  for (const std::string& pattern :
-       {dir_.Join("*") + kSep + "a.txt", dir_.Join("?") + kSep + "*.txt",
-        dir_.path() + "*" + kSep + "x" + kSep + "a.txt"}) {
-    SCOPED_TRACE(pattern);
-    EXPECT_EQ(FindFiles(pattern, &error), Names{});
+  struct Case {
+    const char* name;
+    std::string pattern;
+    Error::Kind kind;
+  };
+  const Case cases[] = {
+      {"no match", dir_.Join("*.nomatch"), Error::kNone},
+      // No directory is named by a wildcard.
+      {"a wildcard directory", dir_.Join("*") + kSep + "a.txt", Error::kNone},
+      {"a one-character wildcard directory", dir_.Join("?") + kSep + "*.txt",
+       Error::kNone},
+      {"a wildcard further up", dir_.path() + "*" + kSep + "x" + kSep + "a.txt",
+       Error::kNone},
+      {"a missing directory", dir_.Join("missing") + kSep + "*.txt",
+       Error::kNoDirectory},
+      {"a missing directory, no wildcard",
+       dir_.Join("missing") + kSep + "a.txt", Error::kNoDirectory},
+      {"a file in the directory's place", dir_.Join("a.txt") + kSep + "*.txt",
+       Error::kNoDirectory},
+      // A directory name longer than any file system takes.
+      {"a name too long", dir_.Join(std::string(300, 'd')) + kSep + "*.txt",
+       Error::kSystem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Error error;
+    EXPECT_EQ(FindFiles(c.pattern, &error), Names{});
+    EXPECT_EQ(error.kind, c.kind);
   }
-  EXPECT_EQ(error.kind, Error::kNone);
-  // A directory name longer than any file system takes.
-  EXPECT_EQ(
-      FindFiles(dir_.Join(std::string(300, 'd')) + kSep + "*.txt", &error),
-      Names{});
-  EXPECT_EQ(error.kind, Error::kSystem);
 }
 
 #ifndef _WIN32

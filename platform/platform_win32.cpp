@@ -494,6 +494,20 @@ bool WildcardInDirectory(const std::string& pattern) {
   return last != std::string::npos && pattern.find_first_of("*?") < last;
 }
 
+// Whether a search failed with `code` because the directory part of
+// `pattern` names no directory. A file in the directory's place makes the
+// whole name invalid.
+bool DirectoryMissing(const std::string& pattern, DWORD code) {
+  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY) return true;
+  if (code != ERROR_INVALID_NAME) return false;
+  const std::size_t last = pattern.find_last_of("\\/");
+  if (last == std::string::npos) return false;
+  const DWORD attributes =
+      ::GetFileAttributesA(pattern.substr(0, last).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
@@ -501,13 +515,13 @@ std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   WIN32_FIND_DATAA data;
   const HANDLE find = ::FindFirstFileA(pattern.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) {
-    // No match and a directory that is not there are no failure.
     const DWORD code = ::GetLastError();
-    const bool no_directory =
-        code == ERROR_PATH_NOT_FOUND ||
-        (code == ERROR_INVALID_NAME && WildcardInDirectory(pattern));
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES &&
-        !no_directory)
+    if ((code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) &&
+        WildcardInDirectory(pattern))
+      return names;
+    if (DirectoryMissing(pattern, code))
+      Report(error, {Error::kNoDirectory});
+    else if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
       Report(error, {Error::kSystem, code});
     return names;
   }

@@ -32,6 +32,16 @@ std::string WhyNotFound(const std::string& path) {
   return platform::ErrorText(error);
 }
 
+// A pattern's directory part (which ends in its separator, or in the
+// drive's ":") as the user would name the directory: without the separator
+// that joins a name to it, unless that is the root ("/", "C:\\").
+std::string DirectoryName(const std::string& source_dir) {
+  std::string name = source_dir;
+  if (name.size() > 1 && name.back() != ':' && name[name.size() - 2] != ':')
+    name.pop_back();
+  return name;
+}
+
 // Why the options file was not found.
 void ReportMissingOptions(const std::string& path, common::Console& console) {
   Complain(console, path,
@@ -151,6 +161,9 @@ Arguments ScanCommandLine(const std::vector<std::string>& args,
     } else if (switches_count && upper == "-N") {
       state.DryRun = true;
       ++examined;
+    } else if (switches_count && i > 0 && args[i].starts_with("--") &&
+               args[i] != "--help" && args[i] != "--version") {
+      if (a.unknown_switch.empty()) a.unknown_switch = args[i];
     } else {
       a.slot[a.filled++] = args[i];
     }
@@ -200,6 +213,13 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   if (args.size() == 2 && AnswersAlone(args[1], context)) return 0;
   RunState state;
   const Arguments a = ScanCommandLine(args, context.case_map, state);
+  // Taken as inpath, a mistyped switch would shift every argument after it.
+  if (!a.unknown_switch.empty()) {
+    Complain(context.console, a.unknown_switch,
+             "unknown switch (the switches are -y, -s and -n)");
+    AskUser(context.console, context.case_map, kUsageText);
+    return 2;
+  }
   ReportIgnored(args, a, context.console);
 
   state.OptionsPath = a.slot[kIniFile];
@@ -225,6 +245,14 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     const bool exact = std::find(options_found.begin(), options_found.end(),
                                  name) != options_found.end();
     state.OptionsPath = dir + (exact ? name : options_found.front());
+  }
+  if (a.slot[kOutDir].empty()) {
+    // Most often an unset variable: the root would take every output.
+    context.console.WriteError(
+        "textswapc: the output directory is empty; name the root as / (or \\ "
+        "on Windows) to mean it");
+    AskUser(context.console, context.case_map, kUsageText);
+    return 2;
   }
   if (common::EndsInLoneLeadByte(a.slot[kOutDir], context.lead_bytes)) {
     // The separator joined after it would become its second byte and name
@@ -260,7 +288,11 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
         DriveAndDirectory(pattern, context.path_style, context.lead_bytes);
     platform::Error error;
     const std::vector<std::string> names = platform::FindFiles(pattern, &error);
-    if (error.kind != platform::Error::kNone) {
+    if (error.kind == platform::Error::kNoDirectory) {
+      Complain(context.console, pattern,
+               "directory " + DirectoryName(source_dir) + " does not exist");
+      ++state.Failures;
+    } else if (error.kind != platform::Error::kNone) {
       Complain(context.console, pattern, platform::ErrorText(error));
       ++state.Failures;
     } else if (names.empty() &&

@@ -21,12 +21,16 @@ struct Arguments {
   std::array<std::string, kSlots> slot;
   size_t filled = 0;    // with outdir "out" filled in after a lone inpath
   size_t examined = 0;  // entries looked at; those after them are ignored
+  // The first entry in a switch position that begins with "--" and is
+  // neither --help nor --version: a mistyped switch, which refuses the run.
+  std::string unknown_switch;
 };
 
 // Looks at the first six entries; switches -y, -s and -n (any case, whole
 // entries, before inpath only) set RewriteAll, Silent and DryRun, every
-// other entry fills the next slot. Each -n lets one more entry be looked
-// at, so that -n changes nothing else about the command.
+// other entry fills the next slot, apart from an unknown "--" switch.
+// Each -n lets one more entry be looked at, so that -n changes nothing
+// else about the command.
 Arguments ScanCommandLine(const std::vector<std::string>& args,
                           const CaseMap& case_map, RunState& state);
 
@@ -37,11 +41,12 @@ extern const char kUsageText[];
 // the exit code: 0 when every matched file was written or deliberately left
 // alone, and after --help, -h (Windows also /?) or --version alone; 1 when
 // the run went to its end past files that could not be read or written or
-// a directory that could not be listed; 2 after the usage screen or a
-// stopped run. Each failure, a missing or unreadable options file, one
-// without pairs, a pattern that matched nothing and ignored arguments get
-// one line on the console's standard error. Throws RewriteFailure and
-// std::bad_alloc.
+// a directory that did not exist or could not be listed; 2 after the usage
+// screen or a stopped run. A mistyped "--" switch and an empty outdir get
+// the usage screen. Each failure, a missing or unreadable options file, one
+// without pairs, a pattern that matched nothing, ignored arguments and the
+// refusals get one line on the console's standard error. Throws
+// RewriteFailure and std::bad_alloc.
 int RunTextSwap(const std::vector<std::string>& args, Context& context);
 
 }  // namespace textswap

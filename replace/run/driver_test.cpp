@@ -102,6 +102,29 @@ TEST(ScanCommandLine, DryRunSwitch) {
   }
 }
 
+TEST(ScanCommandLine, OnlyASwitchPositionHoldsAnUnknownSwitch) {
+  const CaseMap case_map(AsciiUpper, {});
+  struct Case {
+    const char* name;
+    Args args;
+    const char* unknown_switch;
+  };
+  const Case cases[] = {
+      {"before inpath", {"p", "--yes", "in"}, "--yes"},
+      {"the first of two", {"p", "-y", "--a", "--b", "in"}, "--a"},
+      {"a lone --", {"p", "--", "in"}, "--"},
+      {"after inpath it is outdir", {"p", "in", "--yes"}, ""},
+      {"--help and --version are patterns there", {"p", "--help", "o"}, ""},
+      {"one dash is a pattern", {"p", "-yes", "o"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState state;
+    EXPECT_EQ(ScanCommandLine(c.args, case_map, state).unknown_switch,
+              c.unknown_switch);
+  }
+}
+
 class RunTextSwapTest : public ::testing::Test {
  protected:
   RunTextSwapTest() : case_map_(AsciiUpper, {}) {
@@ -495,6 +518,41 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
        report + Summary(1, 1),
        0,
        "textswapc: " + dir_.Join("*") + Sep() + "a.txt: no file matches\n"},
+      {"a pattern whose directory does not exist",
+       {missing_dir + Sep() + "*.txt;" + In("a.txt"), Out()},
+       report + Summary(1, 1),
+       1,
+       "textswapc: " + missing_dir + Sep() + "*.txt: directory " + missing_dir +
+           " does not exist\n"},
+      {"a name without wildcards in a directory that does not exist",
+       {"-s", missing_dir + Sep() + "a.txt", Out(), Ini()},
+       "",
+       1,
+       "textswapc: " + missing_dir + Sep() + "a.txt: directory " + missing_dir +
+           " does not exist\n"},
+      {"a file where a pattern's directory would be",
+       {In("a.txt") + Sep() + "*.txt", Out()},
+       Summary(0, 0),
+       1,
+       "textswapc: " + In("a.txt") + Sep() + "*.txt: directory " + In("a.txt") +
+           " does not exist\n"},
+      {"a mistyped switch",
+       {"--yes", In("a.txt"), Out(), Ini()},
+       kUsageText,
+       2,
+       "textswapc: --yes: unknown switch (the switches are -y, -s and -n)\n"},
+      {"a mistyped switch after a switch, before the others",
+       {"-s", "--silent", In("a.txt"), Out(), Ini(), "d"},
+       kUsageText,
+       2,
+       "textswapc: --silent: unknown switch (the switches are -y, -s and "
+       "-n)\n"},
+      {"an empty output directory",
+       {"-y", In("a.txt"), "", Ini()},
+       kUsageText,
+       2,
+       "textswapc: the output directory is empty; name the root as / (or \\ "
+       "on Windows) to mean it\n"},
       {"a NUL byte under -y ends the run",
        {"-y", In("zero.txt") + ";" + In("a.txt"), Out()},
        Summary(0, 0),
