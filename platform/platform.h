@@ -111,6 +111,16 @@ std::vector<std::string> FindSubdirectories(const std::string& dir,
 bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
                      Error* error = nullptr);
 
+// Whether a directory (a symlink to one followed) is at `path`.
+bool DirectoryExists(const std::string& path);
+
+// The full path of directory `dir`, ending in a separator, spelled as every
+// spelling of it is: POSIX with every symlink resolved; Win32 absolute,
+// with "." and ".." taken out and each "/" a "\" (letter case as given:
+// compare it without regard to case). `dir` as given where it cannot be
+// resolved (a missing directory).
+std::string ResolvedDirectory(const std::string& dir);
+
 // Removes the directory `dir` when it is empty; false when it is not, or
 // is not there.
 bool RemoveEmptyDirectory(const std::string& dir);

@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +14,6 @@
 namespace platform {
 namespace {
 
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // `dir` without the separators at its end; "/" stays the root.
 std::string WithoutFinalSlashes(const std::string& dir) {
   std::string path = dir;
@@ -25,6 +22,20 @@ std::string WithoutFinalSlashes(const std::string& dir) {
 }
 
 }  // namespace
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ResolvedDirectory(const std::string& dir) {
+  char resolved[PATH_MAX];
+  if (::realpath(dir.empty() ? "." : dir.c_str(), resolved) == nullptr)
+    return dir;
+  std::string path = resolved;
+  if (path.back() != '/') path += '/';
+  return path;
+}
 
 std::vector<std::string> FindSubdirectories(const std::string& dir,
                                             Error* error) {
@@ -59,7 +70,7 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
   // The missing ones, innermost first.
   std::vector<std::string> missing;
   for (std::string path = WithoutFinalSlashes(dir);
-       !path.empty() && path != "/" && !IsDirectory(path);) {
+       !path.empty() && path != "/" && !DirectoryExists(path);) {
     missing.push_back(path);
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) break;
@@ -68,7 +79,7 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0777) == 0) {
       made.push_back(*it);
-    } else if (errno != EEXIST || !IsDirectory(*it)) {
+    } else if (errno != EEXIST || !DirectoryExists(*it)) {
       // Something else in the way says ENOTDIR, not "File exists".
       Report(error, errno == EEXIST ? Error{Error::kSystem, ENOTDIR}
                                     : LastSystemError());

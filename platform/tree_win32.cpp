@@ -4,6 +4,7 @@
 
 #include "common/characters.h"
 #include "platform/directory_entries_win32.h"
+#include "platform/growing_call_win32.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -34,19 +35,36 @@ std::size_t RootLength(std::string_view path) {
   return root;
 }
 
-bool IsDirectory(const std::string& path) {
+}  // namespace
+
+bool DirectoryExists(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-}  // namespace
+std::string ResolvedDirectory(const std::string& dir) {
+  std::string path = GrowingCall(MAX_PATH, [&dir](char* buf, DWORD size) {
+    return ::GetFullPathNameA(dir.empty() ? "." : dir.c_str(), size, buf,
+                              nullptr);
+  });
+  if (path.empty()) return dir;
+  if (!common::EndsWithCharacter(path, '\\', ReadLeadBytes())) path += '\\';
+  return path;
+}
 
 std::vector<std::string> FindSubdirectories(const std::string& dir,
                                             Error* error) {
   std::vector<std::string> names;
   const std::string search = dir + "*";
-  if (search.size() > kAnsiPathMax) {
+  // The limit is the full path's: a relative one under it may still be
+  // too long, and the search would then find nothing rather than fail.
+  const std::string full =
+      GrowingCall(MAX_PATH, [&search](char* buf, DWORD size) {
+        return ::GetFullPathNameA(search.c_str(), size, buf, nullptr);
+      });
+  if (search.size() > kAnsiPathMax || full.empty() ||
+      full.size() > kAnsiPathMax) {
     Report(error, {Error::kSystem, ERROR_FILENAME_EXCED_RANGE});
     return names;
   }
@@ -85,7 +103,7 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
   // The missing ones, innermost first.
   std::vector<std::string> missing;
   for (std::string path = without_final_separators(dir);
-       path.size() > RootLength(path) && !IsDirectory(path);) {
+       path.size() > RootLength(path) && !DirectoryExists(path);) {
     missing.push_back(path);
     const std::size_t sep =
         common::FindLastCharacterOf(path, "\\/", lead_bytes);
@@ -95,7 +113,8 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::CreateDirectoryA(it->c_str(), nullptr)) {
       made.push_back(*it);
-    } else if (::GetLastError() != ERROR_ALREADY_EXISTS || !IsDirectory(*it)) {
+    } else if (::GetLastError() != ERROR_ALREADY_EXISTS ||
+               !DirectoryExists(*it)) {
       Report(error, LastSystemError());
       return false;
     }

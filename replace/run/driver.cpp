@@ -14,6 +14,7 @@
 #include "replace/run/paths.h"
 #include "replace/run/process_file.h"
 #include "replace/run/run_state.h"
+#include "replace/run/tree_files.h"
 #include "replace/run/work_ahead.h"
 
 namespace textswap {
@@ -109,20 +110,73 @@ bool MeetsAShownOutput(const std::string& pattern,
   return false;
 }
 
-// Marks the outputs whose names the listing of the output directory (by
-// the name pattern that found the inputs) lacks, so that the work ahead
-// looks at their paths only as it commits them. Where the directory cannot
-// be listed, none.
-void MarkUnlistedOutputs(const std::string& output_pattern,
-                         const std::vector<std::string>& names,
-                         std::vector<FilePair>& files) {
-  platform::Error error;
-  std::vector<std::string> listed = platform::FindFiles(output_pattern, &error);
-  if (error.kind != platform::Error::kNone) return;
-  std::sort(listed.begin(), listed.end());
-  for (std::size_t i = 0; i < files.size(); ++i)
-    files[i].output_listed =
-        std::binary_search(listed.begin(), listed.end(), names[i]);
+// Marks the outputs whose names the listing of their directory (by the
+// name pattern that found the inputs) lacks, so that the work ahead looks
+// at their paths only as it commits them. Where a directory cannot be
+// listed, none of its outputs.
+void MarkUnlistedOutputs(const std::string& name_pattern,
+                         std::vector<FilePair>& files, const Context& context) {
+  for (std::size_t begin = 0, end; begin < files.size(); begin = end) {
+    const std::string dir = DriveAndDirectory(
+        files[begin].output, context.path_style, context.lead_bytes);
+    end = begin + 1;
+    while (end < files.size() && files[end].output.size() > dir.size() &&
+           files[end].output.starts_with(dir) &&
+           files[end].output.find_first_of(
+               context.path_style.windows ? "\\/" : "/", dir.size()) ==
+               std::string::npos)
+      ++end;
+    platform::Error error;
+    std::vector<std::string> listed =
+        platform::FindFiles(dir + name_pattern, &error);
+    if (error.kind != platform::Error::kNone) continue;
+    std::sort(listed.begin(), listed.end());
+    for (std::size_t i = begin; i < end; ++i)
+      files[i].output_listed = std::binary_search(
+          listed.begin(), listed.end(), files[i].output.substr(dir.size()));
+  }
+}
+
+// Processes `files` in order, rewriting ahead where no question can come;
+// false once the run is stopped. With -r the directories their outputs
+// need are made first, and those still empty after them removed.
+bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
+                  const std::string& name_pattern,
+                  const std::string& output_dir, const ReplaceTable& table,
+                  RunState& state, Context& context) {
+  std::vector<std::string> made;
+  if (state.Recursive && !state.DryRun && !in_place)
+    made = MakeOutputDirectories(files, output_dir, context);
+  // A pattern is listed before its first file is written, and after the
+  // patterns before it are done. A dry run writes nothing to do ahead.
+  std::unique_ptr<WorkAhead> ahead;
+  const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
+  if (context.workers > 0 && files.size() > 1 && !state.DryRun &&
+      limits.files > 1) {
+    // In place the outputs are the inputs just listed.
+    if (!in_place) MarkUnlistedOutputs(name_pattern, files, context);
+    try {
+      ahead = std::make_unique<WorkAhead>(files, table, state.RewriteAll,
+                                          context.case_map, context.workers,
+                                          limits);
+    } catch (const std::system_error&) {
+    }  // one file at a time, then
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const FilePair& file = files[i];
+    if (state.Recursive && state.DryRun && !in_place)
+      ShowNewDirectories(file.output, output_dir, state, context);
+    const int result =
+        ahead ? ahead->Process(i, state, context)
+              : ProcessOnce(file.source, file.output, table, state, context);
+    if (result != ResultYes) {
+      state.RunResult = 2;
+      break;
+    }
+  }
+  ahead.reset();
+  RemoveUnusedDirectories(made);
+  return state.RunResult == 0;
 }
 
 // The table of the options file at `path`; nothing, with the reason told,
@@ -148,8 +202,8 @@ std::optional<ReplaceTable> ReadTable(const std::string& path,
 Arguments ScanCommandLine(const std::vector<std::string>& args,
                           const CaseMap& case_map, RunState& state) {
   Arguments a;
-  // -n takes no entry of the six, so that a command with -n added is
-  // read as it is without it.
+  // -n and -r take no entry of the six, so that a command with either
+  // added is read as it is without it.
   size_t examined = kSlots;
   for (size_t i = 0; i < args.size() && i < examined; ++i) {
     const bool switches_count = a.filled < 2;
@@ -160,6 +214,9 @@ Arguments ScanCommandLine(const std::vector<std::string>& args,
       state.Silent = true;
     } else if (switches_count && upper == "-N") {
       state.DryRun = true;
+      ++examined;
+    } else if (switches_count && upper == "-R") {
+      state.Recursive = true;
       ++examined;
     } else if (switches_count && i > 0 && args[i].starts_with("--") &&
                args[i] != "--help" && args[i] != "--version") {
@@ -179,12 +236,13 @@ Arguments ScanCommandLine(const std::vector<std::string>& args,
 const char kUsageText[] =
     "\n"
     " Replace strings in text files:\n"
-    "   textswap [-y] [-s] [-n] inpath [outdir [inifile]]\n"
+    "   textswap [-y] [-s] [-n] [-r] inpath [outdir [inifile]]\n"
     " where:\n"
     "   -y      - rewrite existing file(s)\n"
     "   -s      - work silent\n"
     "   -n      - dry run: show the changes, write nothing\n"
     "             (the line ends made CR LF are not shown)\n"
+    "   -r      - also every folder below inpath's, mirrored under outdir\n"
     "   inpath  - path(s) to input file(s)\n"
     "   outdir  - directory of output file(s) (out by default)\n"
     "   inifile - options file (textswap.ini by default)\n"
@@ -286,8 +344,22 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     if (pattern.empty()) continue;
     const std::string source_dir =
         DriveAndDirectory(pattern, context.path_style, context.lead_bytes);
+    const bool in_place = output_dir == source_dir;
+    const std::string name_pattern = pattern.substr(source_dir.size());
+    const auto process = [&](std::vector<FilePair>& files) {
+      return ProcessFiles(files, in_place, name_pattern, output_dir, table,
+                          state, context);
+    };
     platform::Error error;
-    const std::vector<std::string> names = platform::FindFiles(pattern, &error);
+    std::vector<std::string> names;
+    std::size_t found = 0;
+    if (state.Recursive) {
+      found = ForEachFileOfTree(pattern, source_dir, output_dir, state, context,
+                                process, error);
+    } else {
+      names = platform::FindFiles(pattern, &error);
+      found = names.size();
+    }
     if (error.kind == platform::Error::kNoDirectory) {
       Complain(context.console, pattern,
                "directory " + DirectoryName(source_dir) + " does not exist");
@@ -295,7 +367,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     } else if (error.kind != platform::Error::kNone) {
       Complain(context.console, pattern, platform::ErrorText(error));
       ++state.Failures;
-    } else if (names.empty() &&
+    } else if (found == 0 &&
                !MeetsAShownOutput(pattern, source_dir, state, context)) {
       // Not a failure: "*.htm;*.js" where no .js file is must keep working.
       Complain(context.console, pattern,
@@ -304,33 +376,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     std::vector<FilePair> files;
     for (const std::string& name : names)
       files.push_back({source_dir + name, output_dir + name});
-    // A pattern is listed before its first file is written, and after the
-    // patterns before it are done. A dry run writes nothing to do ahead.
-    std::unique_ptr<WorkAhead> ahead;
-    const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
-    if (context.workers > 0 && files.size() > 1 && !state.DryRun &&
-        limits.files > 1) {
-      // In place the outputs are the inputs just listed.
-      if (output_dir != source_dir)
-        MarkUnlistedOutputs(output_dir + pattern.substr(source_dir.size()),
-                            names, files);
-      try {
-        ahead = std::make_unique<WorkAhead>(files, table, state.RewriteAll,
-                                            context.case_map, context.workers,
-                                            limits);
-      } catch (const std::system_error&) {
-      }  // one file at a time, then
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const FilePair& file = files[i];
-      const int result =
-          ahead ? ahead->Process(i, state, context)
-                : ProcessOnce(file.source, file.output, table, state, context);
-      if (result != ResultYes) {
-        state.RunResult = 2;
-        break;
-      }
-    }
+    process(files);
   }
 
   if (!state.Silent) PrintSummary(state, context.console);

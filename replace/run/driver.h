@@ -26,11 +26,11 @@ struct Arguments {
   std::string unknown_switch;
 };
 
-// Looks at the first six entries; switches -y, -s and -n (any case, whole
-// entries, before inpath only) set RewriteAll, Silent and DryRun, every
-// other entry fills the next slot, apart from an unknown "--" switch.
-// Each -n lets one more entry be looked at, so that -n changes nothing
-// else about the command.
+// Looks at the first six entries; switches -y, -s, -n and -r (any case,
+// whole entries, before inpath only) set RewriteAll, Silent, DryRun and
+// Recursive, every other entry fills the next slot, apart from an unknown
+// "--" switch. Each -n or -r lets one more entry be looked at, so that
+// either changes nothing else about the command.
 Arguments ScanCommandLine(const std::vector<std::string>& args,
                           const CaseMap& case_map, RunState& state);
 
@@ -45,7 +45,9 @@ extern const char kUsageText[];
 // screen or a stopped run. A mistyped "--" switch and an empty outdir get
 // the usage screen. Each failure, a missing or unreadable options file, one
 // without pairs, a pattern that matched nothing, ignored arguments and the
-// refusals get one line on the console's standard error. Throws
+// refusals get one line on the console's standard error. With -r a
+// pattern's files are those of its directory and of every one below it,
+// each output at the same path below outdir (tree_files.h). Throws
 // RewriteFailure and std::bad_alloc.
 int RunTextSwap(const std::vector<std::string>& args, Context& context);
 

@@ -74,21 +74,27 @@ TEST(ScanCommandLine, Slots) {
   }
 }
 
-TEST(ScanCommandLine, DryRunSwitch) {
+// -n and -r take none of the six entries.
+TEST(ScanCommandLine, DryRunAndTreeSwitches) {
   const CaseMap case_map(AsciiUpper, {});
   struct Case {
     const char* name;
     Args args;
-    bool dry_run;
+    bool dry_run, recursive;
     std::string outdir;
   };
   const Case cases[] = {
-      {"-n", {"p", "-n", "in"}, true, "out"},
-      {"-N with the others", {"p", "-y", "-N", "-s", "in"}, true, "out"},
-      {"after inpath it is outdir", {"p", "in", "-n"}, false, "-n"},
-      {"combined is no switch", {"p", "-ny", "in"}, false, "in"},
-      {"takes none of the six entries",
-       {"p", "-n", "-y", "-s", "in", "o", "t.ini"},
+      {"-n", {"p", "-n", "in"}, true, false, "out"},
+      {"-N with the others", {"p", "-y", "-N", "-s", "in"}, true, false, "out"},
+      {"-r", {"p", "-r", "in"}, false, true, "out"},
+      {"-R and -n", {"p", "-R", "-n", "in"}, true, true, "out"},
+      {"after inpath it is outdir", {"p", "in", "-n"}, false, false, "-n"},
+      {"-r after inpath", {"p", "in", "-r"}, false, false, "-r"},
+      {"combined is no switch", {"p", "-ny", "in"}, false, false, "in"},
+      {"-rn is no switch", {"p", "-rn", "in"}, false, false, "in"},
+      {"take none of the six entries",
+       {"p", "-n", "-r", "-y", "-s", "in", "o", "t.ini"},
+       true,
        true,
        "o"},
   };
@@ -97,6 +103,7 @@ TEST(ScanCommandLine, DryRunSwitch) {
     RunState state;
     const Arguments a = ScanCommandLine(c.args, case_map, state);
     EXPECT_EQ(state.DryRun, c.dry_run);
+    EXPECT_EQ(state.Recursive, c.recursive);
     EXPECT_EQ(a.slot[kOutDir], c.outdir);
     EXPECT_EQ(a.examined, c.args.size());
   }
@@ -161,7 +168,7 @@ class RunTextSwapTest : public ::testing::Test {
 TEST_F(RunTextSwapTest, UsageScreen) {
   const char* expected_first_lines =
       "\n Replace strings in text files:\n"
-      "   textswap [-y] [-s] [-n] inpath [outdir [inifile]]\n";
+      "   textswap [-y] [-s] [-n] [-r] inpath [outdir [inifile]]\n";
   struct Case {
     const char* name;
     Args args;
@@ -183,7 +190,7 @@ TEST_F(RunTextSwapTest, UsageScreen) {
     EXPECT_EQ(console.reads(), 1);
   }
   const std::string text = test_support::kUsageScreen;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
   EXPECT_EQ(text.substr(text.size() - 18), "\n\n Press Enter... ");
 }
 

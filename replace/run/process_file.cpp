@@ -12,6 +12,7 @@
 #include "replace/engine/rewrite.h"
 #include "replace/run/ask_user.h"
 #include "replace/run/line_chunks.h"
+#include "replace/run/paths.h"
 #include "replace/run/preview.h"
 
 namespace textswap {
@@ -195,7 +196,10 @@ Ending ShowOrJudge(const std::string& source_path,
     return {Ending::kLeftAlone};
   // A save that would be refused is the real run's failed save, and
   // nothing of the file is shown.
-  if (!platform::SaveWouldBegin(output_path, &error))
+  const bool in_shown_directory = state.ShownDirectories.contains(OutputKey(
+      DriveAndDirectory(output_path, context.path_style, context.lead_bytes),
+      context));
+  if (!in_shown_directory && !platform::SaveWouldBegin(output_path, &error))
     return {Ending::kNotSaved, error};
   if (!ShowChanges(source_path, output_path, long_lines, table, state, context,
                    changes, error))

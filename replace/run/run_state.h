@@ -26,6 +26,7 @@ struct RunState {
   bool RewriteAll = false;        // -y, or the answer A
   bool Silent = false;            // -s
   bool DryRun = false;            // -n: changes are shown, nothing written
+  bool Recursive = false;         // -r: every directory below a pattern's
   bool DiffColour = false;        // the dry run's diff carries colours
   std::int64_t FileCount = 0;     // output files written
   std::int64_t FileChanges = 0;   // replacements in the file last written
@@ -45,6 +46,9 @@ struct RunState {
   // upper-cased), so that -s leaves a later one of the same name alone as
   // a real run would.
   std::set<std::string> PreviewedOutputs;
+  // A dry run's output directories (as OutputKey names them) that a real
+  // run would have made by now; a save into one would begin.
+  std::set<std::string> ShownDirectories;
 };
 
 // What the run takes from its surroundings, and what it keeps from file

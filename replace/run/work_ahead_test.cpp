@@ -70,6 +70,15 @@ void MakeFiles(const std::string& dir) {
   }
 }
 
+// Files in `in` and in three levels below it.
+void MakeTree(const std::string& in) {
+  const std::string sep = platform::NativePathStyle().windows ? "\\" : "/";
+  for (const std::string& dir :
+       {std::string(), "a" + sep, "b" + sep, "b" + sep + "c" + sep,
+        "b" + sep + "c" + sep + "d" + sep})
+    MakeFiles(in + dir);
+}
+
 // Names what differs; the files may be too large to print.
 void ExpectSameTree(const std::map<std::string, std::string>& a,
                     const std::map<std::string, std::string>& b) {
@@ -305,6 +314,30 @@ TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
          WriteFileBytes(r + "in2" + sep + Name(4), "cat cat cat\n");
        },
        {"-y", all_in + ";@in2" + sep + "*.txt", "@out", "@t.ini"},
+       {},
+       0},
+      {"a tree, -r -y, with a save failure below and a directory in the way",
+       [&](const std::string& r) {
+         MakeTree(in(r));
+         WriteFileBytes(out(r) + "a", "in the way\n");
+         fs::create_directories(out(r) + "b" + sep + Name(4));
+       },
+       {"-r", "-y", all_in, "@out", "@t.ini"},
+       {},
+       1},
+      {"a tree, -r, existing outputs: y, n, then All",
+       [&](const std::string& r) {
+         MakeTree(in(r));
+         fs::create_directories(out(r) + "b" + sep + "c");
+         for (int i = 0; i < kFiles; i += 5)
+           WriteFileBytes(out(r) + "b" + sep + "c" + sep + Name(i), "old\n");
+       },
+       {"-r", all_in, "@out", "@t.ini"},
+       {"y", "n", "a"},
+       0},
+      {"a tree in place, -r -y",
+       [&](const std::string& r) { MakeTree(in(r)); },
+       {"-r", "-y", all_in, "@in", "@t.ini"},
        {},
        0},
   };

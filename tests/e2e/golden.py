@@ -362,6 +362,11 @@ def main():
         checks.append(("standard output a closed pipe", run_closed_pipe))
     if os.path.exists("/dev/full"):
         checks.append(("standard output on a full device", run_full_output))
+    return run_checks(checks)
+
+
+def run_checks(checks):
+    """Runs each (name, check) and prints what it found; 1 if any failed."""
     failed = 0
     for name, check in checks:
         errors = check()

@@ -1,0 +1,132 @@
+#include "replace/run/tree_files.h"
+
+#include <string_view>
+
+#include "replace/run/ask_user.h"
+#include "replace/run/paths.h"
+#include "replace/run/process_file.h"
+#include "replace/run/tree_walk.h"
+
+namespace textswap {
+namespace {
+
+// Files held at once, so that memory stays small however large the tree;
+// enough that the work ahead runs on across many small directories.
+constexpr std::size_t kBatchFiles = 512;
+
+std::string OutputDirectoryOf(const std::string& path, const Context& context) {
+  return DriveAndDirectory(path, context.path_style, context.lead_bytes);
+}
+
+// The directory above `dir` (which ends in a separator).
+std::string Parent(const std::string& dir, const Context& context) {
+  return OutputDirectoryOf(dir.substr(0, dir.size() - 1), context);
+}
+
+// The output directory's path relative to the top of the tree, as
+// OutputKey names it, when it lies below the top; empty otherwise.
+std::string OutputInsideTree(const std::string& source_dir,
+                             const std::string& output_dir,
+                             const Context& context) {
+  const std::string top =
+      OutputKey(platform::ResolvedDirectory(source_dir), context);
+  const std::string out =
+      OutputKey(platform::ResolvedDirectory(output_dir), context);
+  if (out.size() <= top.size() || !out.starts_with(top)) return std::string();
+  return out.substr(top.size());
+}
+
+}  // namespace
+
+std::size_t ForEachFileOfTree(
+    const std::string& pattern, const std::string& source_dir,
+    const std::string& output_dir, RunState& state, Context& context,
+    const std::function<bool(std::vector<FilePair>&)>& process,
+    platform::Error& top_error) {
+  const std::string name_pattern = pattern.substr(source_dir.size());
+  const std::string left_out =
+      OutputInsideTree(source_dir, output_dir, context);
+  TreeWalk walk(source_dir, context.path_style.windows ? '\\' : '/',
+                [&left_out, &context](std::string_view relative) {
+                  return left_out.empty() ||
+                         OutputKey(std::string(relative), context) != left_out;
+                });
+  std::vector<FilePair> files;
+  std::size_t found = 0;
+  std::string relative;
+  platform::Error error;
+  while (walk.Next(relative, error)) {
+    const std::string dir = source_dir + relative;
+    std::vector<std::string> names;
+    if (error.kind == platform::Error::kNone)
+      names = platform::FindFiles(dir + name_pattern, &error);
+    if (relative.empty() && error.kind != platform::Error::kNone) {
+      top_error = error;
+      return 0;
+    }
+    // One that vanished since it was listed holds nothing.
+    if (error.kind != platform::Error::kNone &&
+        error.kind != platform::Error::kNoDirectory) {
+      // Told in its place among the files.
+      if (!files.empty() && !process(files)) return found;
+      files.clear();
+      Complain(context.console, dir, platform::ErrorText(error));
+      ++state.Failures;
+    }
+    for (const std::string& name : names)
+      files.push_back({dir + name, output_dir + relative + name});
+    found += names.size();
+    if (files.size() >= kBatchFiles) {
+      if (!process(files)) return found;
+      files.clear();
+    }
+  }
+  if (!files.empty()) process(files);
+  return found;
+}
+
+std::vector<std::string> MakeOutputDirectories(
+    const std::vector<FilePair>& files, const std::string& output_dir,
+    Context& context) {
+  std::vector<std::string> made;
+  if (!platform::DirectoryExists(output_dir)) return made;
+  std::string last;
+  for (const FilePair& file : files) {
+    std::string dir = OutputDirectoryOf(file.output, context);
+    if (dir == last || dir.size() <= output_dir.size()) continue;
+    last = dir;
+    platform::Error error;
+    if (!platform::DirectoryExists(dir) &&
+        !platform::MakeDirectories(dir, made, &error))
+      Complain(context.console, dir, platform::ErrorText(error));
+  }
+  return made;
+}
+
+void RemoveUnusedDirectories(const std::vector<std::string>& made) {
+  for (auto it = made.rbegin(); it != made.rend(); ++it)
+    platform::RemoveEmptyDirectory(*it);
+}
+
+void ShowNewDirectories(const std::string& output_path,
+                        const std::string& output_dir, RunState& state,
+                        Context& context) {
+  std::vector<std::string> missing;
+  for (std::string dir = OutputDirectoryOf(output_path, context);
+       dir.size() > output_dir.size() &&
+       !state.ShownDirectories.contains(OutputKey(dir, context)) &&
+       !platform::DirectoryExists(dir);
+       dir = Parent(dir, context)) {
+    // Something else in the way: the real run's save fails, and so does
+    // the dry run's.
+    if (platform::OutputExists(dir.substr(0, dir.size() - 1))) return;
+    missing.push_back(dir);
+  }
+  if (missing.empty() || !platform::DirectoryExists(output_dir)) return;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    context.console.Write("\nNew directory: " + *it + "\n");
+    state.ShownDirectories.insert(OutputKey(*it, context));
+  }
+}
+
+}  // namespace textswap
