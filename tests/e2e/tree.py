@@ -148,6 +148,22 @@ def dry_run_shows_new_folders():
             os.path.join(tmp, "out"), {})
 
 
+def folders_made_for_nothing_are_removed():
+    """A file that is not written leaves no folder made for it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        make(tmp, {"in/a.txt": b"cat", "in/s/t/a.txt": b"c\0t",
+                   "in/u/a.txt": b"cat", "out/u/old.txt": b"old"})
+        bad = p("in", "s", "t", "a.txt")
+        proc = run(["-r", p("in", "*.txt"), "out", "opts.ini"], tmp, b"y\n")
+        return check(proc, report(p("out", "a.txt"), 1)
+                     + " File %s\nnot open. Continue (Y/N)?\n " % bad
+                     + report(p("out", "u", "a.txt"), 1) + summary(2, 2),
+                     golden.why(bad, "holds a NUL byte, not a text file"),
+                     1) + expect_tree(os.path.join(tmp, "out"), {
+            "a.txt": b"dog\r\n", "u": "<dir>", "u/old.txt": b"old",
+            "u/a.txt": b"dog\r\n"})
+
+
 def descend(fd, name):
     below = os.open(name, os.O_RDONLY, dir_fd=fd)
     os.close(fd)
@@ -198,6 +214,8 @@ CHECKS = [
     ("in place, each file in its own folder", in_place),
     ("a dry run shows the folders it would make and makes none",
      dry_run_shows_new_folders),
+    ("a folder made for a file that is not written is removed again",
+     folders_made_for_nothing_are_removed),
     ("folders too deep for a path get a reason", too_deep_folders_get_a_reason),
 ]
 
