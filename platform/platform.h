@@ -249,7 +249,12 @@ class AtomicSave {
 // threads; its Commit fails, as any new file's does, where the path was
 // taken meanwhile. Win32 does the same: under Wine a look at a name that is
 // not there reads the whole directory.
+//
+// At most kMostUnfinishedSaves saves may be unfinished at once: the Win32
+// interrupt handler knows the temporary files of that many, and a save
+// past them would leave its file behind on a kill.
 enum class SaveFrom { kCaller, kWorker, kWorkerUnlisted };
+constexpr int kMostUnfinishedSaves = 64;
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
                                       Error* error = nullptr,
                                       SaveFrom from = SaveFrom::kCaller);

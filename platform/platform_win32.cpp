@@ -126,7 +126,7 @@ Error CreateError() {
 // own. The lock makes a save that is taking the path's place finish first;
 // the paths are there already, so the handler needs nothing but the lock,
 // the deletes and the end.
-constexpr int kMostUnfinished = 64;  // more than the work ahead holds
+constexpr int kMostUnfinished = kMostUnfinishedSaves;
 struct UnfinishedSaves {
   UnfinishedSaves() { ::InitializeCriticalSection(&lock); }
   CRITICAL_SECTION lock;

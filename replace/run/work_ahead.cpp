@@ -1,6 +1,7 @@
 #include "replace/run/work_ahead.h"
 
 #include <algorithm>
+#include <new>
 
 #include "replace/run/line_chunks.h"
 
@@ -48,11 +49,37 @@ void WorkAhead::StopWorkers() {
     const std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  claimable_.notify_all();
-  room_.notify_all();
-  may_open_.notify_all();
+  Wake(Wakeup::kStopped);
   for (std::thread& t : threads_) t.join();
   threads_.clear();
+}
+
+void WorkAhead::Wake(Wakeup wakeup) {
+  switch (wakeup) {
+    case Wakeup::kStopped:
+      // The caller stops the workers; it waits for none of them then.
+      claimable_.notify_all();
+      room_.notify_all();
+      may_open_.notify_all();
+      return;
+    case Wakeup::kClaimable:
+      // One: a woken worker wakes the next one itself.
+      claimable_.notify_one();
+      return;
+    case Wakeup::kFinished:
+      finished_.notify_one();
+      return;
+    case Wakeup::kRoom:
+      // Each waits for room of its own size.
+      room_.notify_all();
+      return;
+    case Wakeup::kReleased:
+      released_.notify_one();
+      return;
+    case Wakeup::kReplaceEnded:
+      may_open_.notify_all();
+      return;
+  }
 }
 
 bool WorkAhead::Claimable() const {
@@ -70,27 +97,25 @@ void WorkAhead::Work() {
     }
     if (stop_) return;
     const std::size_t i = next_++;
-    slots_[i].stage = Stage::Running;
     const bool rewrite_all = rewrite_all_;
     // A woken worker wakes the next, so that the caller, which commits
     // every file and is the one the run waits for, wakes few.
     const bool wake = sleeping_ > 0 && Claimable();
     lock.unlock();
-    if (wake) claimable_.notify_one();
+    if (wake) Wake(Wakeup::kClaimable);
     std::optional<Done> done;
     try {
       done = Rewrite(i, rewrite_all, buffer);
-    } catch (...) {
-      // Out of memory above all: ProcessOnce does the file again and
-      // says so.
+    } catch (const std::bad_alloc&) {
+      // ProcessOnce does the file again and says so.
       done.reset();
     }
     TrimInputBuffer(buffer);
     lock.lock();
     slots_[i].done = std::move(done);
-    slots_[i].stage = Stage::Finished;
+    slots_[i].finished = true;
     // Only the caller waits for a file, and only for the next it takes.
-    if (i == taken_) finished_.notify_one();
+    if (i == taken_) Wake(Wakeup::kFinished);
   }
 }
 
@@ -107,7 +132,7 @@ WorkAhead::Opening::~Opening() {
   if (!ahead_.guard_) return;
   const std::lock_guard lock(ahead_.mutex_);
   --ahead_.opening_;
-  if (ahead_.replacing_) ahead_.released_.notify_one();
+  if (ahead_.replacing_) ahead_.Wake(Wakeup::kReleased);
 }
 
 bool WorkAhead::HeldInput::Open(const std::string& path) {
@@ -140,7 +165,7 @@ void WorkAhead::HeldInput::Close() {
     } else {
       --ahead_.held_untold_;
     }
-    if (ahead_.replacing_) ahead_.released_.notify_one();
+    if (ahead_.replacing_) ahead_.Wake(Wakeup::kReleased);
   }
   id_.reset();
 }
@@ -164,7 +189,7 @@ WorkAhead::Replacing::~Replacing() {
     const std::lock_guard lock(ahead_.mutex_);
     ahead_.replacing_ = false;
   }
-  ahead_.may_open_.notify_all();
+  ahead_.Wake(Wakeup::kReplaceEnded);
 }
 
 std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
@@ -234,8 +259,7 @@ std::optional<WorkAhead::Done> WorkAhead::Take(std::size_t i) {
   Slot& slot = slots_[i];
   // Workers begin files in order and up to the limit past the last one
   // taken, so this one is begun or next.
-  finished_.wait(lock, [&] { return slot.stage == Stage::Finished; });
-  slot.stage = Stage::Taken;
+  finished_.wait(lock, [&] { return slot.finished; });
   bytes_ -= slot.bytes;
   slot.bytes = 0;
   taken_ = i + 1;
@@ -247,8 +271,8 @@ std::optional<WorkAhead::Done> WorkAhead::Take(std::size_t i) {
   const bool wake =
       sleeping_ > 0 && Claimable() && next_ - taken_ <= limits_.files / 2;
   lock.unlock();
-  if (wake) claimable_.notify_one();
-  room_.notify_all();
+  if (wake) Wake(Wakeup::kClaimable);
+  Wake(Wakeup::kRoom);
   return done;
 }
 

@@ -4,6 +4,22 @@
 // did not go plainly (a failure, a question, a path that changed since)
 // is left to ProcessOnce, in order, so that everything the user sees is
 // what a run of one file at a time gives.
+//
+// Threads: the caller (the thread that makes the WorkAhead and calls
+// Process) and the workers. Each field below says who may touch it: fixed
+// once made, read by all; guarded by mutex_; or the caller's alone. The
+// table and the case map never change, so they are read without the lock.
+//
+// Two rules keep the threads from waiting on each other in a circle:
+// 1. No worker waits for the caller while it holds an input open: it
+//    begins the save (which opens the output) before it opens the input,
+//    and closes the input before it waits for room. The caller may then
+//    wait, before it replaces a file, until no worker holds that file open
+//    (Replacing), and a worker that waits for room always gets it once the
+//    caller takes the files before its own.
+// 2. Only the caller stops the workers (StopWorkers, from the destructor
+//    and DropAhead). So while the caller waits for file i (Take), the
+//    worker that began it goes on to its end.
 #pragma once
 
 #include <condition_variable>
@@ -34,10 +50,18 @@ struct FilePair {
   bool output_listed = true;
 };
 
-// How many files may wait ahead at once and how many of their bytes: in
-// place, the disk holds at most about that much more than before.
+// The most files that may wait ahead at once. Each holds a save, and the
+// caller's own is one more: all of them must be saves the platform can
+// remove on a kill.
+constexpr std::size_t kMostFilesAhead = 32;
+static_assert(kMostFilesAhead + 1 <= platform::kMostUnfinishedSaves,
+              "a kill must find the temporary file of every file ahead");
+
+// How many files may wait ahead at once (at most kMostFilesAhead) and how
+// many of their bytes: in place, the disk holds at most about that much
+// more than before.
 struct WorkAheadLimits {
-  std::size_t files = 32;
+  std::size_t files = kMostFilesAhead;
   std::uint64_t bytes = std::uint64_t{64} << 20;
 };
 
@@ -86,10 +110,8 @@ class WorkAhead {
     std::int64_t changes = 0;
     std::string final_path;  // of the output, as FinalPath gives it
   };
-  enum class Stage { Waiting, Running, Finished, Taken };
-
   struct Slot {
-    Stage stage = Stage::Waiting;
+    bool finished = false;     // the worker that began it is done with it
     std::optional<Done> done;  // nothing: left to ProcessFile
     std::uint64_t bytes = 0;   // counted against the limit while held
   };
@@ -141,6 +163,20 @@ class WorkAhead {
     WorkAhead& ahead_;
   };
 
+  // Whom a change may let go on. Wake is the one place that wakes a
+  // waiting thread; each caller has decided, under the lock, that the
+  // change is one the waiters wait for.
+  enum class Wakeup {
+    kStopped,       // stop_ set: every worker, wherever it waits
+    kClaimable,     // a file may be begun: one sleeping worker
+    kFinished,      // the file the caller waits for (Take) is done
+    kRoom,          // a file was taken: bytes and the turn for TryReserve
+    kReleased,      // an opening or a held input ended: the caller, when
+                    // it waits to replace a file (Replacing)
+    kReplaceEnded,  // no replacement under way: workers waiting to open
+  };
+  void Wake(Wakeup wakeup);
+
   void Work();
   // Whether a worker may begin the next file; called with mutex_ held.
   bool Claimable() const;
@@ -168,6 +204,7 @@ class WorkAhead {
   // A file written in this pattern; `old`: the one it replaced.
   void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
 
+  // Fixed once made; read by all.
   const std::vector<FilePair>& files_;
   const ReplaceTable& table_;
   const CaseMap& case_map_;
@@ -175,11 +212,15 @@ class WorkAhead {
   const bool guard_;
 
   std::mutex mutex_;
-  std::condition_variable claimable_;  // a worker may begin a file
-  std::condition_variable finished_;   // the file the caller waits for
-  std::condition_variable room_;       // bytes or the next turn for TryReserve
-  std::condition_variable may_open_;   // no replacement under way
-  std::condition_variable released_;   // an opening or a held input ended
+  // Waited on with mutex_; woken by Wake only.
+  std::condition_variable claimable_;  // workers: a file to begin, or stop
+  std::condition_variable finished_;   // the caller: the file it takes
+  std::condition_variable room_;       // workers: room for TryReserve
+  std::condition_variable may_open_;   // workers: no replacement under way
+  std::condition_variable released_;   // the caller: the file it replaces
+                                       // is held open by no worker
+
+  // Guarded by mutex_.
   std::vector<Slot> slots_;
   std::size_t next_ = 0;   // the next file a worker begins
   std::size_t taken_ = 0;  // files the caller has taken
@@ -187,13 +228,13 @@ class WorkAhead {
   std::uint64_t bytes_ = 0;
   bool rewrite_all_ = false;
   bool stop_ = false;
-  bool dropped_ = false;  // the caller's alone: DropAhead was called
-
   std::multiset<platform::FileId> held_;  // inputs open on workers
   int held_untold_ = 0;  // of them, ones that could not be told
   int opening_ = 0;
   bool replacing_ = false;
 
+  // The caller's alone.
+  bool dropped_ = false;  // DropAhead was called
   // Files replaced in this pattern: a later input that is one of them may
   // have been read before it was replaced.
   std::set<platform::FileId> replaced_;
