@@ -176,6 +176,11 @@ void CommentChangesNothing(const fuzz::FuzzInput& in) {
                    key.c_str());
       std::abort();
     }
+    // Every key listed is one that can be read, and a comment is none.
+    const std::vector<std::string> keys = ini.Keys(section);
+    if (with_comment.Keys(section) != keys) std::abort();
+    for (const std::string& listed : keys)
+      if (!ini.Find(section, listed)) std::abort();
   }
 }
 

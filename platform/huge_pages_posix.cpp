@@ -12,8 +12,7 @@ void AdviseHugePages(std::string& buffer) {
   const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
   const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t last = (begin + buffer.capacity()) & ~(kHuge - 1);
-  (void)::madvise(reinterpret_cast<void*>(first), last - first,
-                  MADV_HUGEPAGE);
+  (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 }  // namespace platform

@@ -60,7 +60,8 @@ IniData::IniData(std::string_view content) {
     }
     if (value.size() > kProfileValueMax)
       value = value.substr(0, kProfileValueMax);
-    values_.emplace(MapKey(section, key), std::string(value));
+    if (values_.emplace(MapKey(section, key), std::string(value)).second)
+      keys_[MapKey(section, "")].emplace_back(key);
   }
 }
 
@@ -68,6 +69,12 @@ std::optional<std::string> IniData::Find(std::string_view section,
                                          std::string_view key) const {
   const auto it = values_.find(MapKey(section, key));
   if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> IniData::Keys(std::string_view section) const {
+  const auto it = keys_.find(MapKey(section, ""));
+  if (it == keys_.end()) return {};
   return it->second;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -27,9 +28,13 @@ class IniData {
 
   std::optional<std::string> Find(std::string_view section,
                                   std::string_view key) const;
+  // The keys of `section` as written, in file order, each once.
+  std::vector<std::string> Keys(std::string_view section) const;
 
  private:
   std::unordered_map<std::string, std::string> values_;
+  // By section name, folded as values_ folds it.
+  std::unordered_map<std::string, std::vector<std::string>> keys_;
 };
 
 // A Profile over the content of an INI file.
@@ -39,6 +44,9 @@ class IniProfile : public Profile {
   std::optional<std::string> Read(const std::string& section,
                                   const std::string& key) override {
     return data_.Find(section, key);
+  }
+  std::vector<std::string> Keys(const std::string& section) override {
+    return data_.Keys(section);
   }
 
  private:

@@ -278,6 +278,10 @@ class Profile {
   // with an empty value gives "".
   virtual std::optional<std::string> Read(const std::string& section,
                                           const std::string& key) = 0;
+  // The names of the keys in `section` (matched regardless of case), as
+  // written, in the order of the file, each once; comment lines are none.
+  // Empty when the section or the file is absent or unreadable.
+  virtual std::vector<std::string> Keys(const std::string& section) = 0;
 };
 // Reads the whole file at `path`; a leading UTF-8 byte order mark is not
 // part of its first line. Nothing when the file cannot be read (`error`

@@ -660,6 +660,16 @@ TEST_F(PlatformTest, ProfileReadsValuesByTheSystemReadersRules) {
   }
 }
 
+TEST_F(PlatformTest, ProfileListsTheKeysOfASectionAsWritten) {
+  const auto profile = OpenProfile(Put("opts.ini", kProfile));
+  EXPECT_EQ(profile->Keys("s"), (Names{"Plain", "Quoted", "Single", "Inner",
+                                       "Unpaired", "Empty", "Blank", "Name"}));
+  EXPECT_EQ(profile->Keys("T"), Names{});
+  const auto typos =
+      OpenProfile(Put("typos.ini", "[R]\r\nIn1=a\r\n  Out 1 = b\r\nstray\r\n"));
+  EXPECT_EQ(typos->Keys("R"), (Names{"In1", "Out 1"}));
+}
+
 TEST_F(PlatformTest, ProfileCutsValuesAt2047Bytes) {
   const std::string long_value(3000, 'v');
   const auto profile =

@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -455,6 +456,36 @@ class Win32Profile : public Profile {
     if (value != "\x01") return value;
     if (ReadWithDefault(section, key, "\x02") == "\x02") return std::nullopt;
     return value;
+  }
+
+  std::vector<std::string> Keys(const std::string& section) override {
+    std::vector<std::string> keys;
+    if (full_path_.empty()) return keys;
+    // Without a key name the reader lists the section's keys, each ended
+    // by a NUL; a list cut by the buffer's end comes back 2 short of it.
+    std::string buf(kProfileBufferSize, '\0');
+    DWORD len;
+    for (;;) {
+      const DWORD size = static_cast<DWORD>(buf.size());
+      len = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", &buf[0],
+                                       size, full_path_.c_str());
+      if (len + 2 < size || size >= kProfileBufferMax) break;
+      buf.resize(size * 2);
+    }
+    std::set<std::string> seen;
+    for (std::size_t at = 0; at < len;) {
+      std::size_t end = buf.find('\0', at);
+      if (end == std::string::npos || end > len) end = len;
+      std::string key = buf.substr(at, end - at);
+      at = end + 1;
+      // Wine lists a comment line as a key.
+      if (key.empty() || key.front() == ';') continue;
+      std::string folded = key;
+      for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (seen.insert(std::move(folded)).second) keys.push_back(std::move(key));
+    }
+    return keys;
   }
 
  private:

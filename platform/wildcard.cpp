@@ -17,7 +17,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
       star = p++;
       star_n = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+               (pattern[p] == '?' ||
+                FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

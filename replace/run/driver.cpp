@@ -179,8 +179,9 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
   return state.RunResult == 0;
 }
 
-// The table of the options file at `path`; nothing, with the reason told,
-// where the file cannot be read.
+// The table of the options file at `path`, with what in it is most likely
+// a mistake told; nothing, with the reason told, where the file cannot be
+// read.
 std::optional<ReplaceTable> ReadTable(const std::string& path,
                                       Context& context) {
   platform::Error error;
@@ -194,7 +195,12 @@ std::optional<ReplaceTable> ReadTable(const std::string& path,
                                : platform::ErrorText(error));
     return std::nullopt;
   }
-  return LoadOptions(*profile, context.case_map, context.lead_bytes);
+  std::vector<std::string> warnings;
+  ReplaceTable table =
+      LoadOptions(*profile, context.case_map, context.lead_bytes, &warnings);
+  for (const std::string& warning : warnings)
+    Complain(context.console, path, warning);
+  return table;
 }
 
 }  // namespace

@@ -472,6 +472,7 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
   std::filesystem::create_directory(dir_.Join("opts.ini"));
   WriteFileBytes(dir_.Join("empty.ini"), "[OPTIONS]\nCase=1\n");
   WriteFileBytes(dir_.Join("t1.ini"), "[REPLACE]\nIn1=cat\nOut1=dog\n");
+  WriteFileBytes(dir_.Join("typo.ini"), "[REPLACE]\nIn1=cat\nOut 1=dog\n");
   WriteFileBytes(In("a.txt"), "cat\n");
   WriteFileBytes(In("zero.txt"), std::string("cat\0", 4));
   const std::string missing_ini = dir_.Join("none.ini");
@@ -515,6 +516,15 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
        0,
        "textswapc: " + dir_.Join("empty.ini") +
            ": no pairs in [REPLACE]; files are copied unchanged\n"},
+      {"a mistyped key, told before any file",
+       {In("a.txt"), Out(), dir_.Join("typo.ini")},
+       report + Summary(1, 1),
+       0,
+       "textswapc: " + dir_.Join("typo.ini") +
+           ": unknown key Out 1 in [REPLACE]\ntextswapc: " +
+           dir_.Join("typo.ini") +
+           ": In1 has no Out1 and there is no Out: its matches are "
+           "deleted\n"},
       {"a pattern that matches nothing",
        {In("*.none") + ";" + In("a.txt"), Out()},
        report + Summary(1, 1),

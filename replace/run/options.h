@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "replace/engine/case_map.h"
@@ -22,7 +24,13 @@ std::int32_t ParseNumber(std::string_view text);
 // " \n\r"; the lead bytes, which must outlive the table, `lead_bytes`) and
 // the In<n>/Out<n> pairs of [REPLACE] into SearchList and ReplaceList. The
 // pair scan stops at the 100th key number whose In value is empty or blank.
+// `warnings`, where given, takes what in the file is most likely a mistake,
+// each the reason for one line on standard error, and changes nothing of
+// the table: a key of [OPTIONS] or [REPLACE] that is never read (a name the
+// program does not know, an In<n> past the end of the scan), and an In<n>
+// whose matches are deleted because neither Out<n> nor Out is given.
 ReplaceTable LoadOptions(platform::Profile& profile, const CaseMap& case_map,
-                         const common::LeadBytes& lead_bytes);
+                         const common::LeadBytes& lead_bytes,
+                         std::vector<std::string>* warnings = nullptr);
 
 }  // namespace textswap

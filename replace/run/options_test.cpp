@@ -21,6 +21,9 @@ class TextProfile : public platform::Profile {
     last_key = key;
     return data_.Find(section, key);
   }
+  std::vector<std::string> Keys(const std::string& section) override {
+    return data_.Keys(section);
+  }
   int reads = 0;
   std::string last_key;
 
@@ -176,6 +179,60 @@ TEST(LoadOptions, EmptyTableAfterHundredMisses) {
   const ReplaceTable table = LoadOptions(profile, case_map, {});
   EXPECT_TRUE(table.SearchList.empty());
   EXPECT_EQ(profile.last_key, "In100");
+}
+
+TEST(LoadOptions, WarnsOfKeysNeverReadAndOfMatchesDeleted) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"a blank in an Out key",
+       "[REPLACE]\nIn1=colour\nOut 1=color\n",
+       {"unknown key Out 1 in [REPLACE]",
+        "In1 has no Out1 and there is no Out: its matches are deleted"}},
+      {"a blank in an In key",
+       "[REPLACE]\nIn 1=a\nOut1=b\n",
+       {"unknown key In 1 in [REPLACE]"}},
+      {"mistyped options, known ones in any case",
+       "[OPTIONS]\nCases=1\nWords=1\ncase=1\nwordsONLY=0\nDIVIDERS=,\n"
+       "[REPLACE]\nIn1=a\nOut1=b\n",
+       {"unknown key Cases in [OPTIONS]", "unknown key Words in [OPTIONS]"}},
+      {"names the scan never spells",
+       "[REPLACE]\nIn01=a\nIn0=b\nOut1x=c\nIn=d\nIn1=e\nOut1=f\n",
+       {"unknown key In01 in [REPLACE]", "unknown key In0 in [REPLACE]",
+        "unknown key Out1x in [REPLACE]", "unknown key In in [REPLACE]"}},
+      {"each pair without an Out",
+       "[REPLACE]\nIn1=a\nIn3=c\nOut3=C\nIn4=d\n",
+       {"In1 has no Out1 and there is no Out: its matches are deleted",
+        "In4 has no Out4 and there is no Out: its matches are deleted"}},
+      {"Out given for all", "[REPLACE]\nOut=x\nIn1=a\nIn2=b\n", {}},
+      {"an empty Out deletes on purpose", "[REPLACE]\nIn1=a\nOut1=\n", {}},
+      {"gaps are read", "[REPLACE]\nIn1=a\nOut1=b\nIn50=c\nOut50=d\n", {}},
+      {"past the end of the scan",
+       "[REPLACE]\nIn1=a\nOut1=b\nIn102=c\nOut102=d\nIn99999999999=e\n",
+       {"In102 is not read: the scan of In keys ends at In101, after 100 "
+        "numbers without one",
+        "In99999999999 is not read: the scan of In keys ends at In101, after "
+        "100 numbers without one"}},
+      {"a blank In past the end is nothing lost",
+       "[REPLACE]\nIn1=a\nOut1=b\nIn500=\n",
+       {}},
+  };
+  const CaseMap case_map(AsciiUpper, {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextProfile profile(c.ini);
+    std::vector<std::string> warnings;
+    const ReplaceTable table = LoadOptions(profile, case_map, {}, &warnings);
+    EXPECT_EQ(warnings, c.warnings);
+    // The table is the one a load without the check makes.
+    TextProfile again(c.ini);
+    const ReplaceTable unchecked = LoadOptions(again, case_map, {});
+    EXPECT_EQ(table.SearchList, unchecked.SearchList);
+    EXPECT_EQ(table.ReplaceList, unchecked.ReplaceList);
+  }
 }
 
 }  // namespace

@@ -139,6 +139,16 @@ REASONS = [
      report(p("out", "a.txt"), 0) + summary(1, 0), 0,
      {"out/a.txt": b"cat\r\n"},
      why("empty.ini", "no pairs in [REPLACE]; files are copied unchanged")),
+    ("mistyped keys are told before any file, and the run is as before",
+     ["-y", p("in", "a.txt"), "out", "typo.ini"], b"",
+     {"in/a.txt": b"cat colour", "typo.ini": b"[OPTIONS]\r\nCases=1\r\n"
+      b"[REPLACE]\r\nIn1=colour\r\nOut 1=color\r\n"},
+     report(p("out", "a.txt"), 1) + summary(1, 1), 0,
+     {"out/a.txt": b"cat \r\n"},
+     why("typo.ini", "unknown key Cases in [OPTIONS]")
+     + why("typo.ini", "unknown key Out 1 in [REPLACE]")
+     + why("typo.ini", "In1 has no Out1 and there is no Out: its matches "
+           "are deleted")),
     ("a pattern that matches nothing, and the run goes on",
      ["-y", "*.nomatch;" + p("in", "a.txt"), "out", "opts.ini"], b"",
      {"in/a.txt": b"cat"},
