@@ -6,7 +6,9 @@
 //
 // Input: a flags byte (bits 0-2 the context, bit 3 a small hunk limit of
 // 1 + 64 * (flags >> 4) bytes), then NUL-separated fields: the old text
-// and the new text, lines at LF; the pairs are (old line i, new line i).
+// and the new text, lines at LF; the pairs are (old line i, new line i);
+// a third field that is not empty: the old text's last line has no line
+// end.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,9 +60,11 @@ void ReadRange(std::string_view header, size_t& pos, char prefix, size_t& first,
   }
 }
 
-// Checks the diff's shape and applies it to `old_lines`.
+// Checks the diff's shape and applies it to `old_lines`. `old_unended`: the
+// last old line has no line end, so a hunk that shows it marks it.
 std::vector<std::string> Apply(const std::string& diff,
-                               std::vector<std::string> lines, size_t context) {
+                               std::vector<std::string> lines, size_t context,
+                               bool old_unended = false) {
   std::vector<std::string> rows = Lines(diff);
   if (diff.empty()) return lines;
   if (diff.back() != '\n') Fail("no line end at the end", diff);
@@ -86,9 +90,18 @@ std::vector<std::string> Apply(const std::string& diff,
     size_t at = old_first - 1, taken = 0, made = 0;
     size_t leading = 0, unchanged_run = 0, changes = 0;
     bool seen_change = false;
+    bool marked = false;
     while (r < rows.size() && rows[r].rfind("@@ ", 0) != 0) {
       const std::string& row = rows[r++];
       if (row.empty()) Fail("a line without a mark", diff);
+      if (row[0] == '\\') {
+        if (row != "\\ No newline at end of file" || !old_unended ||
+            at != lines.size() || rows[r - 2][0] != '-' || r >= rows.size() ||
+            rows[r][0] != '+')
+          Fail("a line end marked where the old text has one", diff);
+        marked = true;
+        continue;
+      }
       const std::string text = row.substr(1);
       switch (row[0]) {
         case ' ':
@@ -125,6 +138,8 @@ std::vector<std::string> Apply(const std::string& diff,
     if (changes == 0) Fail("a hunk without a change", diff);
     if (leading > context || unchanged_run > context)
       Fail("more context than asked", diff);
+    if (old_unended && at == lines.size() && !marked)
+      Fail("the last line shown without the mark of its line end", diff);
     for (size_t i = 0; i < old_count; ++i)
       lines[old_first - 1 + i] = replaced[i];
     next_free = old_first + old_count;
@@ -176,6 +191,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   by_lines.Finish();
   if (streamed != diff) Fail("added line by line, another diff", streamed);
   if (by_lines.Changed() == diff.empty()) Fail("Changed() is wrong", diff);
+
+  // A third field: the last old line has no line end.
+  if (!in.Field(2).empty()) {
+    std::string marked;
+    textswap::UnifiedDiff unended(
+        "in", "out", [&](std::string_view piece) { marked.append(piece); },
+        style);
+    for (size_t i = 0; i < pairs; ++i) unended.Add(old_lines[i], new_lines[i]);
+    unended.Finish(true);
+    if (marked.empty() != diff.empty())
+      Fail("a diff for a line end alone, or none for a change", marked);
+    if (Apply(marked, old_lines, style.context, true) != new_lines)
+      Fail("marked, the hunks applied do not give the new lines", marked);
+  }
 
   bool escape_in_text = false;
   for (const std::string& line : old_lines)

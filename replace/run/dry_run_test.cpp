@@ -325,8 +325,8 @@ TEST_F(DryRunTest, ALongLineIsReadAgainNotHeld) {
        head + "@@ -1 +1 @@\n-cat\n+dog\n@@ -3 +3 @@\n-cat\n+dog\n", 2},
       {"a run of changes ending in a long last line without a line end",
        "cat\r\n" + filler + "cat", "In1=cat\nOut1=dog\n",
-       head + "@@ -1,2 +1,2 @@\n-cat\n-" + filler + "cat\n+dog\n+" + filler +
-           "dog\n",
+       head + "@@ -1,2 +1,2 @@\n-cat\n-" + filler +
+           "cat\n\\ No newline at end of file\n+dog\n+" + filler + "dog\n",
        2},
       {"a long line whose line end alone changes", filler + "\r" + filler,
        "In1=cat\nOut1=dog\n", "", 0},
@@ -348,6 +348,38 @@ TEST_F(DryRunTest, ALongLineIsReadAgainNotHeld) {
     EXPECT_EQ(Snapshot(), before);
     const Outcome real = Run({"-y", in, Out(), Ini()}, {});
     EXPECT_EQ(real.out, Report(out, c.changes) + Ended(1, c.changes));
+  }
+}
+
+TEST_F(DryRunTest, ALastLineWithoutALineEndIsMarkedWhereItIsShown) {
+  const std::string in = In() + "a.txt", out = Out() + "a.txt";
+  const std::string head = "\n--- " + in + "\n+++ " + out + "\n";
+  const std::string mark = "\\ No newline at end of file\n";
+  struct Case {
+    const char* name;
+    std::string text, diff;
+    int changes;
+  };
+  const Case cases[] = {
+      {"changed", "cat\nb\nc cat",
+       head + "@@ -1,3 +1,3 @@\n-cat\n+dog\n b\n-c cat\n" + mark + "+c dog\n",
+       2},
+      {"lone CRs between the lines", "a\rb\rc cat",
+       head + "@@ -1,3 +1,3 @@\n a\n b\n-c cat\n" + mark + "+c dog\n", 1},
+      // The real run gives it a line end: a change the hunk must carry.
+      {"unchanged, in the context", "cat\nb\nc",
+       head + "@@ -1,3 +1,3 @@\n-cat\n+dog\n b\n-c\n" + mark + "+c\n", 1},
+      {"past the context", "cat\n1\n2\n3\n4",
+       head + "@@ -1,4 +1,4 @@\n-cat\n+dog\n 1\n 2\n 3\n", 1},
+      {"with a line end", "cat\nb\nc\n",
+       head + "@@ -1,3 +1,3 @@\n-cat\n+dog\n b\n c\n", 1},
+      {"nothing else changed", "b\nc", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare({{"in/a.txt", c.text}}, "In1=cat\nOut1=dog\n");
+    const Outcome dry = Run({"-n", in, Out(), Ini()}, {});
+    EXPECT_EQ(dry.out, c.diff + Report(out, c.changes) + Ended(1, c.changes));
   }
 }
 

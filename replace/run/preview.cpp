@@ -176,6 +176,7 @@ bool AddLongLine(const LongLine& line, LongLineReaders& readers,
     return true;
   }
   bool read = true;
+  // Only the last line of a file can have no line end.
   diff.AddStreamed(
       [&](const UnifiedDiff::Sink& sink) {
         read = readers.old_shown.Read(line.offset, line.length, sink, error);
@@ -195,7 +196,8 @@ bool AddLongLine(const LongLine& line, LongLineReaders& readers,
         };
         read = read && RewriteLine(readers.new_shown, line, table, case_map,
                                    counted_already, show, error);
-      });
+      },
+      line.end == 0);
   return read;
 }
 
@@ -307,9 +309,10 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
     }
     offset += chunk.size();
   }
+  // What is carried at the end is a last line without a line end.
   if (!chunks.Failed() && !carried.empty())
     AddChunk(carried, table, context.case_map, diff, changes);
-  diff.Finish();
+  diff.Finish(!carried.empty());
   if (!chunks.Failed()) return true;
   error = chunks.error();
   return false;

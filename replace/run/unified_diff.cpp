@@ -11,6 +11,7 @@ constexpr std::string_view kBold = "\x1b[1m";
 constexpr std::string_view kCyan = "\x1b[36m";
 constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kGreen = "\x1b[32m";
+constexpr std::string_view kNoLineEnd = "\\ No newline at end of file\n";
 
 std::string Range(std::size_t first, std::size_t count) {
   std::string range = std::to_string(first);
@@ -48,6 +49,7 @@ void UnifiedDiff::Mark(char mark, std::string_view line,
 }
 
 void UnifiedDiff::Add(std::string_view old_line, std::string_view new_line) {
+  CloseIfFull();
   ++line_;
   const std::size_t context = style_.context;
   if (old_line == new_line) {
@@ -60,16 +62,25 @@ void UnifiedDiff::Add(std::string_view old_line, std::string_view new_line) {
   Mark('-', old_line, body_);
   Mark('+', new_line, added_);
   last_change_ = line_;
-  if (body_.size() + added_.size() >= style_.hunk_limit) CloseHunk(0);
+  hunk_full_ = body_.size() + added_.size() >= style_.hunk_limit;
+}
+
+void UnifiedDiff::CloseIfFull() {
+  if (!hunk_full_) return;
+  hunk_full_ = false;
+  CloseHunk(0);
 }
 
 void UnifiedDiff::AddUnheld() {
+  CloseIfFull();
   if (in_hunk_) CloseHunk(style_.context);
   tail_.clear();
   ++line_;
 }
 
-void UnifiedDiff::AddStreamed(const Writer& old_line, const Writer& new_line) {
+void UnifiedDiff::AddStreamed(const Writer& old_line, const Writer& new_line,
+                              bool old_unended) {
+  CloseIfFull();
   ++line_;
   JoinHunk();
   last_change_ = line_;
@@ -78,6 +89,7 @@ void UnifiedDiff::AddStreamed(const Writer& old_line, const Writer& new_line) {
   sink_(body_);
   body_.clear();
   SendMarked('-', old_line);
+  if (old_unended) sink_(kNoLineEnd);
   sink_(added_);
   added_.clear();
   SendMarked('+', new_line);
@@ -146,13 +158,25 @@ void UnifiedDiff::EndRun() {
   added_.clear();
 }
 
-void UnifiedDiff::CloseHunk(std::size_t trailing, bool at_end) {
+void UnifiedDiff::CloseHunk(std::size_t trailing, bool at_end,
+                            bool old_unended) {
+  // The "-" lines of the run are in body_, its "+" lines still apart.
+  if (old_unended && last_change_ == line_) body_.append(kNoLineEnd);
   EndRun();
   trailing = std::min(trailing, tail_.size());
   // patch takes a hunk with less context after than before it for the
   // end of the file: one cut short keeps no more before it.
   if (!at_end) TrimLeading(trailing);
-  for (std::size_t i = 0; i < trailing; ++i) Mark(' ', tail_[i], body_);
+  for (std::size_t i = 0; i < trailing; ++i) {
+    if (old_unended && last_change_ + i + 1 == line_) {
+      // Unchanged but for the line end the new text gives it.
+      Mark('-', tail_[i], body_);
+      body_.append(kNoLineEnd);
+      Mark('+', tail_[i], body_);
+    } else {
+      Mark(' ', tail_[i], body_);
+    }
+  }
   SendHeader(last_change_ + trailing - hunk_first_ + 1);
   sink_(body_);
   body_.clear();
@@ -165,8 +189,13 @@ void UnifiedDiff::CloseHunk(std::size_t trailing, bool at_end) {
                 tail_.end() - static_cast<std::ptrdiff_t>(style_.context));
 }
 
-void UnifiedDiff::Finish() {
-  if (in_hunk_) CloseHunk(style_.context, true);
+void UnifiedDiff::Finish(bool old_unended) {
+  if (hunk_full_) {
+    hunk_full_ = false;
+    CloseHunk(0, false, old_unended);
+  } else if (in_hunk_) {
+    CloseHunk(style_.context, true, old_unended);
+  }
   tail_.clear();
 }
 

@@ -21,7 +21,12 @@
 // of the diff ends with "\n". <first> counts lines from 1; ",<count>" is
 // left out when the count is 1. Old and new ranges of a hunk are equal.
 // Line ends are not part of the lines, so a text whose lines only change
-// their line ends shows no change.
+// their line ends shows no change. The one exception: where the old text's
+// last line has no line end (the new text's always has one) and a hunk
+// shows that line, it is marked as unified diffs mark it, its "-" line
+// followed by "\ No newline at end of file" (as context, it becomes a "-"
+// line, that mark and a "+" line), so that patch applies the diff to the
+// old text as it is.
 //
 // A hunk is held until it is complete (its header needs its length). One
 // that grows past `hunk_limit` bytes is closed after the pair that took it
@@ -75,10 +80,13 @@ class UnifiedDiff {
   // next one has none before it.
   void AddUnheld();
   // The next line, changed and too long to hold: shown as it comes, and
-  // its hunk closes after it with no context after it.
-  void AddStreamed(const Writer& old_line, const Writer& new_line);
-  // Every line was added: hands on what is held.
-  void Finish();
+  // its hunk closes after it with no context after it. `old_unended`: it
+  // is the last line, and has no line end in the old text.
+  void AddStreamed(const Writer& old_line, const Writer& new_line,
+                   bool old_unended = false);
+  // Every line was added: hands on what is held. `old_unended`: the last
+  // line added by Add has no line end in the old text.
+  void Finish(bool old_unended = false);
   // Whether some pair differed.
   bool Changed() const { return changed_; }
 
@@ -87,7 +95,9 @@ class UnifiedDiff {
   void JoinHunk();
   void SendHeader(std::size_t count);
   void SendMarked(char mark, const Writer& line);
-  void CloseHunk(std::size_t trailing, bool at_end = false);
+  void CloseHunk(std::size_t trailing, bool at_end = false,
+                 bool old_unended = false);
+  void CloseIfFull();
   void TrimLeading(std::size_t keep);
   void EndRun();
   void Mark(char mark, std::string_view line, std::string& out) const;
@@ -102,6 +112,9 @@ class UnifiedDiff {
   // outside one: at most context).
   std::vector<std::string> tail_;
   bool in_hunk_ = false;
+  // The hunk grew past hunk_limit with the last pair: it closes before
+  // the next, or at Finish, which may still have to mark that pair.
+  bool hunk_full_ = false;
   std::size_t hunk_first_ = 0;   // 1-based
   std::size_t last_change_ = 0;  // 1-based
   std::string body_;

@@ -154,8 +154,24 @@ TEST(UnifiedDiff, AHunkPastItsLimitIsCutWithoutContextBetween) {
       "@@ -3 +3 @@\n-c\n+C\n");
 }
 
+using Step = std::function<void(UnifiedDiff&)>;
+
+// The diff that `steps` make under `hunk_limit`, finished with
+// `old_unended`.
+std::string DiffBy(std::size_t hunk_limit, const std::vector<Step>& steps,
+                   bool old_unended = false) {
+  DiffStyle style;
+  style.hunk_limit = hunk_limit;
+  std::string out;
+  UnifiedDiff diff(
+      "in", "out", [&out](std::string_view piece) { out.append(piece); },
+      style);
+  for (const Step& step : steps) step(diff);
+  diff.Finish(old_unended);
+  return out;
+}
+
 TEST(UnifiedDiff, AHunkCutShortKeepsNoMoreContextBeforeThanAfter) {
-  using Step = std::function<void(UnifiedDiff&)>;
   const auto same = [](const char* line) {
     return Step([line](UnifiedDiff& d) { d.Add(line, line); });
   };
@@ -197,15 +213,58 @@ TEST(UnifiedDiff, AHunkCutShortKeepsNoMoreContextBeforeThanAfter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DiffStyle style;
-    style.hunk_limit = c.hunk_limit;
-    std::string out;
-    UnifiedDiff diff(
-        "in", "out", [&out](std::string_view piece) { out.append(piece); },
-        style);
-    for (const Step& step : c.steps) step(diff);
-    diff.Finish();
-    EXPECT_EQ(out, c.diff);
+    EXPECT_EQ(DiffBy(c.hunk_limit, c.steps), c.diff);
+  }
+}
+
+TEST(UnifiedDiff, AnOldLastLineWithoutALineEndIsMarkedWhereverAHunkShowsIt) {
+  const auto writer = [](const char* text) {
+    return [text](const UnifiedDiff::Sink& sink) { sink(text); };
+  };
+  const std::string mark = "\\ No newline at end of file\n";
+  struct Case {
+    const char* name;
+    std::size_t hunk_limit;
+    std::vector<std::pair<const char*, const char*>> pairs;
+    bool streamed_last;  // the last pair as a line too long to hold
+    std::string diff;
+  };
+  const Case cases[] = {
+      {"the last of a run of changes",
+       1 << 20,
+       {{"a", "A"}, {"b", "B"}},
+       false,
+       "@@ -1,2 +1,2 @@\n-a\n-b\n" + mark + "+A\n+B\n"},
+      {"in the context after the last change",
+       1 << 20,
+       {{"a", "A"}, {"b", "b"}},
+       false,
+       "@@ -1,2 +1,2 @@\n-a\n+A\n-b\n" + mark + "+b\n"},
+      {"in a hunk closed by its limit",
+       8,
+       {{"a", "A"}, {"b", "B"}, {"c", "C"}},
+       false,
+       "@@ -1,2 +1,2 @@\n-a\n-b\n+A\n+B\n@@ -3 +3 @@\n-c\n" + mark + "+C\n"},
+      {"too long to hold",
+       1 << 20,
+       {{"a", "A"}, {"L", "M"}},
+       true,
+       "@@ -1,2 +1,2 @@\n-a\n-L\n" + mark + "+A\n+M\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < c.pairs.size(); ++i) {
+      const auto [from, to] = c.pairs[i];
+      if (c.streamed_last && i + 1 == c.pairs.size())
+        steps.push_back([&writer, from, to](UnifiedDiff& d) {
+          d.AddStreamed(writer(from), writer(to), true);
+        });
+      else
+        steps.push_back([from, to](UnifiedDiff& d) { d.Add(from, to); });
+    }
+    EXPECT_EQ(DiffBy(c.hunk_limit, steps, !c.streamed_last),
+              "--- in\n+++ out\n" + c.diff);
   }
 }
 

@@ -362,6 +362,41 @@ def run_full_output():
         return errors
 
 
+def run_dry_run_diff_applies():
+    """patch applies the dry run's diff to the input as it is (its line
+    ends made LF, as the diff's lines carry no CR) and gives the real
+    run's output, also where the last line has no line end. Beyond the
+    reach of every hunk that line keeps its missing end (line ends are not
+    compared)."""
+    errors = []
+    for text, shown in ((b"a\rb\rc cat", True), (b"cat\nb\nc", True),
+                        (b"cat\nb\nc cat\r\n", True), (b"cat", True),
+                        (b"cat\n1\n2\n3\n4", False)):
+        with tempfile.TemporaryDirectory() as tmp:
+            write_tree(tmp, {"in/a.txt": text})
+            os.makedirs(os.path.join(tmp, "out"))
+            dry = run(["-n", "-s", p("in", "a.txt"), "out", "opts.ini"], tmp)
+            real = run(["-s", p("in", "a.txt"), "out", "opts.ini"], tmp)
+            old = os.path.join(tmp, "old.txt")
+            with open(old, "wb") as f:
+                f.write(text.replace(b"\r\n", b"\n").replace(b"\r", b"\n"))
+            patched = subprocess.run(
+                ["patch", "-s", "-o", os.path.join(tmp, "new.txt"), old],
+                input=dry.stdout.lstrip(b"\n"), capture_output=True)
+            with open(os.path.join(tmp, "out", "a.txt"), "rb") as f:
+                want = f.read().replace(b"\r\n", b"\n")
+            if not shown:
+                want = want[:-1]
+            got = None
+            if patched.returncode == 0:
+                with open(os.path.join(tmp, "new.txt"), "rb") as f:
+                    got = f.read()
+            if real.returncode != 0 or got != want:
+                errors.append("%r: patch said %r, gave %r, expected %r" % (
+                    text, patched.stdout + patched.stderr, got, want))
+    return errors
+
+
 def main():
     usage = usage_screen()
     checks = [(c[0], lambda c=c: run_case(c, usage)) for c in CASES + REASONS]
@@ -370,6 +405,8 @@ def main():
     checks.append(("a file's line comes before its question", run_order))
     if not WINDOWS:
         checks.append(("standard output a closed pipe", run_closed_pipe))
+        checks.append(("patch applies the dry run's diff",
+                       run_dry_run_diff_applies))
     if os.path.exists("/dev/full"):
         checks.append(("standard output on a full device", run_full_output))
     return run_checks(checks)
