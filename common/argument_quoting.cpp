@@ -113,11 +113,11 @@ std::optional<std::string> BuildBatchParameters(
   return parameters;
 }
 
-bool FitsCommandLine(std::string_view file, std::string_view parameters) {
+bool FitsCommandLine(std::size_t file_length, std::size_t parameters_length) {
   // Written so that huge sizes cannot overflow the sum.
   const std::size_t fixed = 3;  // the file's two quotes and the blank
-  return file.size() <= kCommandLineMax - fixed &&
-         parameters.size() <= kCommandLineMax - fixed - file.size();
+  return file_length <= kCommandLineMax - fixed &&
+         parameters_length <= kCommandLineMax - fixed - file_length;
 }
 
 }  // namespace common

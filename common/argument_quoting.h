@@ -62,8 +62,9 @@ bool IsBatchFile(std::string_view program);
 std::optional<std::string> BuildBatchParameters(
     const std::vector<std::string>& command, const LeadBytes& lead_bytes);
 
-// Whether the command line the shell makes of `file` and `parameters` (the
-// file in quotes, a blank, the parameters) stays within kCommandLineMax.
-bool FitsCommandLine(std::string_view file, std::string_view parameters);
+// Whether the command line the shell makes of a file and parameters of
+// these lengths (the file in quotes, a blank, the parameters) stays within
+// kCommandLineMax, counted in the UTF-16 units the system counts.
+bool FitsCommandLine(std::size_t file_length, std::size_t parameters_length);
 
 }  // namespace common

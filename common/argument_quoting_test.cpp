@@ -199,8 +199,7 @@ TEST(FitsCommandLine, Limit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.file) + " + " + std::to_string(c.parameters));
-    EXPECT_EQ(FitsCommandLine(std::string(c.file, 'f'),
-                              std::string(c.parameters, 'p')),
+    EXPECT_EQ(FitsCommandLine(c.file, c.parameters),
               c.fits);
   }
 }
@@ -214,7 +213,7 @@ TEST(FitsCommandLine, CountsTheQuotingAdded) {
   }();
   const std::string parameters = BuildParameters(command, {});
   EXPECT_EQ(parameters.size(), 8000 * 5 - 1u);
-  EXPECT_FALSE(FitsCommandLine(command[0], parameters));
+  EXPECT_FALSE(FitsCommandLine(command[0].size(), parameters.size()));
 }
 
 }  // namespace

@@ -1,25 +1,32 @@
 // The user's console, behind an interface so tests can script the answers.
+// Write, WriteError and ReadLine carry the program's own text,
+// WriteFileText a file's (common/text_encoding.h has the rule).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/text_encoding.h"
+
 namespace common {
 
 class Console {
  public:
   virtual ~Console() = default;
-  // Writes `text` verbatim; it is never used as a format.
+  // Writes the program's text `text` verbatim; it is never used as a
+  // format.
   virtual void Write(std::string_view text) = 0;
+  // Writes a file's text, in `encoding`, verbatim, in order with Write.
+  virtual void WriteFileText(std::string_view text, TextEncoding encoding) = 0;
   // One line of input without its line end and carriage returns; nothing
   // at end of input when no byte was read. Output is flushed first.
   virtual std::optional<std::string> ReadLine() = 0;
   // Reads one character (on a console: waits for Enter). Returns at once at
   // end of input. Output is flushed first.
   virtual void WaitForEnter() = 0;
-  // One line for standard error (the line end is added), after what was
-  // written before it.
+  // One line of the program's text for standard error (the line end is
+  // added), after what was written before it.
   virtual void WriteError(std::string_view line) = 0;
 };
 
@@ -27,10 +34,16 @@ class Console {
 void WriteReason(Console& console, std::string_view tool, std::string_view what,
                  std::string_view why);
 
-// Standard output and standard input.
+// Standard output, standard error and standard input. Each that is a
+// console window gets characters and is read as characters (Windows:
+// ReadConsoleW, so an answer typed in any script or console code page
+// arrives); the others take and give bytes. Which is which is asked once,
+// when the console is made.
 class StdConsole : public Console {
  public:
+  StdConsole();
   void Write(std::string_view text) override;
+  void WriteFileText(std::string_view text, TextEncoding encoding) override;
   std::optional<std::string> ReadLine() override;
   void WaitForEnter() override;
   void WriteError(std::string_view line) override;
@@ -40,8 +53,12 @@ class StdConsole : public Console {
   int FinishOutput();
 
  private:
+  void Put(std::string_view text, TextEncoding encoding);
   void Flush();
   int output_error_ = 0;
+  bool output_is_console_;
+  bool error_is_console_;
+  bool input_is_console_;
 };
 
 }  // namespace common

@@ -2,8 +2,11 @@
 #include <cstdio>
 
 #include "common/console.h"
+#include "platform/platform.h"
 
 namespace common {
+
+using platform::StandardStream;
 
 void WriteReason(Console& console, std::string_view tool, std::string_view what,
                  std::string_view why) {
@@ -12,10 +15,30 @@ void WriteReason(Console& console, std::string_view tool, std::string_view what,
   console.WriteError(line);
 }
 
-void StdConsole::Write(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() &&
+StdConsole::StdConsole()
+    : output_is_console_(platform::IsConsole(StandardStream::kOutput)),
+      error_is_console_(platform::IsConsole(StandardStream::kError)),
+      input_is_console_(platform::IsConsole(StandardStream::kInput)) {}
+
+void StdConsole::Put(std::string_view text, TextEncoding encoding) {
+  if (output_is_console_) {
+    if (!platform::WriteToConsole(StandardStream::kOutput, text, encoding) &&
+        output_error_ == 0)
+      output_error_ = EIO;
+    return;
+  }
+  const std::string bytes = platform::BytesForFile(text, encoding);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() &&
       output_error_ == 0)
     output_error_ = errno != 0 ? errno : EIO;
+}
+
+void StdConsole::Write(std::string_view text) {
+  Put(text, TextEncoding::kProgram);
+}
+
+void StdConsole::WriteFileText(std::string_view text, TextEncoding encoding) {
+  Put(text, encoding);
 }
 
 void StdConsole::Flush() {
@@ -25,6 +48,7 @@ void StdConsole::Flush() {
 
 std::optional<std::string> StdConsole::ReadLine() {
   Flush();
+  if (input_is_console_) return platform::ReadConsoleLine();
   std::string line;
   bool read_any = false;
   for (int c; (c = std::getchar()) != EOF;) {
@@ -38,13 +62,23 @@ std::optional<std::string> StdConsole::ReadLine() {
 
 void StdConsole::WaitForEnter() {
   Flush();
+  if (input_is_console_) {
+    platform::ReadConsoleLine();
+    return;
+  }
   std::getchar();
 }
 
 void StdConsole::WriteError(std::string_view line) {
   // Standard output first, so that the line comes after what it explains.
   Flush();
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (error_is_console_ &&
+      platform::WriteToConsole(StandardStream::kError, std::string(line) + "\n",
+                               TextEncoding::kProgram))
+    return;
+  const std::string bytes =
+      platform::BytesForFile(line, TextEncoding::kProgram);
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

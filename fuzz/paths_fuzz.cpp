@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/characters.h"
+#include "common/utf16.h"
 #include "fuzz/fuzz_input.h"
 #include "replace/run/paths.h"
 
@@ -39,7 +40,7 @@ bool IsSeparator(std::string_view c, bool windows) {
 
 std::string ModelDirectory(std::string_view path, bool windows,
                            const common::LeadBytes& lead) {
-  if (windows) path = path.substr(0, 260);
+  if (windows) path = path.substr(0, common::BytesOfUtf16Units(path, 260));
   const std::vector<std::string_view> chars = Characters(path, lead);
   std::string drive;
   if (windows && chars.size() >= 2 && chars[0].size() == 1 && chars[1] == ":")
@@ -131,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                  !(style.windows && c == ":");
   const std::string joined = out + name;
   if (plain_name && !lone_lead_at_end &&
-      (!style.windows || joined.size() <= 260)) {
+      (!style.windows ||
+       common::BytesOfUtf16Units(joined, 260) == joined.size())) {
     const std::string back = textswap::DriveAndDirectory(joined, style, lead);
     if (back != out) Fail("the joined name's directory", back, out);
   }

@@ -23,8 +23,7 @@ void Complain(common::Console& console, std::string_view what,
 }  // namespace
 
 int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
-                const StartFunction& start,
-                const common::LeadBytes& lead_bytes) {
+                const StartFunction& start) {
   if (argv.size() < 2) {
     console.Write(kUsage);
     console.Write(kPrompt);
@@ -40,15 +39,6 @@ int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
     return 0;
   }
   const std::vector<std::string> command(argv.begin() + 1, argv.end());
-  for (const std::string& part : command) {
-    if (common::EndsInLoneLeadByte(part, lead_bytes)) {
-      Complain(console, part,
-               "ends in the first byte of a double-byte character, which "
-               "would take the next byte of the command line; nothing was "
-               "started");
-      return 1;
-    }
-  }
   platform::Error error;
   switch (start(command, &error)) {
     case platform::StartResult::kStarted:

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/characters.h"
 #include "common/console.h"
 #include "platform/start_hidden.h"
 
@@ -23,12 +22,8 @@ using StartFunction = std::function<platform::StartResult(
 // usage screen without its wait, or the version, and returns 0. Otherwise
 // calls `start` once with argv[1..] (argv[1] unchanged: no options, no
 // checks) and returns 0 when it started, else 1 with one line for standard
-// error that says why. A part of the command that ends in a lone lead byte
-// of `lead_bytes` (the code page's) is refused before `start`: whatever
-// follows it on the command line, a blank or a quote, would be read as its
-// second byte.
+// error that says why.
 int RunLauncher(const std::vector<std::string>& argv, common::Console& console,
-                const StartFunction& start,
-                const common::LeadBytes& lead_bytes = {});
+                const StartFunction& start);
 
 }  // namespace quietrun

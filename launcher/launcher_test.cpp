@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/lead_bytes.h"
 #include "test_support/scripted_console.h"
 
 namespace quietrun {
@@ -94,41 +93,6 @@ TEST(RunLauncher, FailedStartIsExitCodeOneWithTheReason) {
     EXPECT_EQ(console.output(), "");
     EXPECT_EQ(console.errors(), c.errors);
   }
-}
-
-TEST(RunLauncher, RefusesAPartEndingInALoneLeadByte) {
-  // 0x83 leads, as in code page 932.
-  const common::LeadBytes lead = test_support::LeadBytesOf({0x83});
-  const std::string why =
-      ": ends in the first byte of a double-byte character, which would take "
-      "the next byte of the command line; nothing was started\n";
-  const struct {
-    Args argv;
-    std::string refused;  // empty: started
-  } cases[] = {
-      {{"q", "run.exe", "a\x83", "b"}, "a\x83"},
-      {{"q", "run.exe", "x", "\x83\\\x83"}, "\x83\\\x83"},
-      {{"q", "run\x83"}, "run\x83"},
-      {{"q", "run.bat", "\x83"}, "\x83"},
-      {{"q", "run.exe", "\x83\\", "\x83\""}, ""},  // whole characters
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.refused);
-    test_support::ScriptedConsole console;
-    FakeStart start;
-    EXPECT_EQ(RunLauncher(c.argv, console, start.AsFunction(), lead),
-              c.refused.empty() ? 0 : 1);
-    EXPECT_EQ(start.requests.size(), c.refused.empty() ? 1u : 0u);
-    EXPECT_EQ(console.output(), "");
-    EXPECT_EQ(console.errors(),
-              c.refused.empty() ? "" : "quietrun: " + c.refused + why);
-  }
-  // In a single-byte code page the same bytes are plain characters.
-  test_support::ScriptedConsole console;
-  FakeStart start;
-  EXPECT_EQ(RunLauncher({"q", "run.exe", "a\x83"}, console, start.AsFunction()),
-            0);
-  EXPECT_EQ(start.requests.size(), 1u);
 }
 
 TEST(RunLauncher, HelpAndVersionAloneAnswerWithoutWaiting) {

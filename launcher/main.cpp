@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
         args, console,
         [](const std::vector<std::string>& command, platform::Error* error) {
           return platform::StartHidden(command, error);
-        },
-        platform::ReadLeadBytes());
+        });
     if (const int error = console.FinishOutput(); error != 0) {
       common::WriteReason(console, "quietrun", "standard output",
                           std::strerror(error));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -150,6 +151,50 @@ TEST(Quietrun, OverlongCommandLineIsRefused) {
   EXPECT_EQ(run->output.find('\n'), run->output.size() - 1) << run->output;
 }
 
+// Names of every script, as the program's name, its directory and its
+// arguments, whatever the code page: the child gets what quietrun got.
+TEST(Quietrun, ProgramAndArgumentsOfEveryScriptArriveAsGiven) {
+  const Args names = {"\xC3\x84rger",
+                      "\xCE\x95\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
+                      "\xD0\x92\xD1\x8B\xD0\xB2\xD0\xBE\xD0\xB4",
+                      "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80"};
+  std::string every;
+  for (const std::string& name : names) every += name;
+  test_support::TempDir dir;
+  namespace fs = std::filesystem;
+  const auto path = [](const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  // Wine stores names in the host's charset, taken from the host locale
+  // that LC_ALL names; a host without it cannot store these names.
+  std::error_code ec;
+  const std::string recorder = BuiltProgram("argv_recorder");
+  const std::string program_dir = dir.Join("bin " + every);
+  const std::string program =
+      program_dir +
+      recorder.substr(recorder.find_last_of("/\\")).insert(1, every);
+  if (!fs::create_directory(path(program_dir), ec) ||
+      !fs::copy_file(path(recorder), path(program), ec) ||
+      test_support::ListDirectory(program_dir).size() != 1)
+    GTEST_SKIP() << "names of every script cannot be stored here";
+  // Quoted as a C runtime quotes, and long: 14,000 characters of three
+  // bytes each fit the 32,766 characters of a command line.
+  Args args = names;
+  args.push_back(every + " " + every);
+  args.push_back("\"" + names[3] + "\" \\" + names[4]);
+  std::string long_arg;
+  for (int i = 0; i < 7000; ++i) long_arg += names[3];
+  args.push_back(long_arg);
+  const std::string record = dir.Join("record " + every);
+  Args command{program, record};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::optional<Outcome> run = RunQuietrun(command, dir.Join("out"));
+  ASSERT_TRUE(run) << "quietrun did not end";
+  EXPECT_EQ(run->exit_code, 0) << run->output;
+  EXPECT_EQ(run->output, "");
+  EXPECT_EQ(PollForRecord(record), Recorded(args));
+}
+
 // The arguments that reach a child in a double-byte code page, where
 // 83 5C and 95 5C are characters whose second byte is a backslash.
 TEST(Quietrun, DoubleByteArgumentsArriveExactly) {
@@ -157,8 +202,10 @@ TEST(Quietrun, DoubleByteArgumentsArriveExactly) {
     GTEST_SKIP() << "not a double-byte code page with lead byte 0x83";
   test_support::TempDir dir;
   const std::string record = dir.Join("record");
-  const Args args = {"x \x83\\", "\x83\\\"", "\x83\\", "\x95\\ \x95\\",
-                     "\x83\\ \\"};
+  Args args;
+  for (const char* ansi :
+       {"x \x83\\", "\x83\\\"", "\x83\\", "\x95\\ \x95\\", "\x83\\ \\"})
+    args.push_back(test_support::ProgramTextOfAnsi(ansi));
   Args command{BuiltProgram("argv_recorder"), record};
   command.insert(command.end(), args.begin(), args.end());
   const std::optional<Outcome> run = RunQuietrun(command, dir.Join("out"));
@@ -167,9 +214,9 @@ TEST(Quietrun, DoubleByteArgumentsArriveExactly) {
   EXPECT_EQ(PollForRecord(record), Recorded(args));
 }
 
-// A command line that ends in a lead byte: under Wine that byte is lost on
-// the way in (the child gets "a"); where it arrives, quietrun refuses it.
-// Either way no argument runs into the next byte.
+// A command line that ends in a lead byte: the system's translation of the
+// line to UTF-16 makes a character of it, which arrives as it was
+// translated, and no argument runs into the next byte.
 TEST(Quietrun, DoubleByteCommandLineEndingInALeadByteMergesNothing) {
   if (platform::ReadLeadBytes()[0x83] == false)
     GTEST_SKIP() << "not a double-byte code page with lead byte 0x83";
@@ -179,20 +226,13 @@ TEST(Quietrun, DoubleByteCommandLineEndingInALeadByteMergesNothing) {
   launch.program = BuiltProgram("quietrun");
   launch.raw_command_line = "quietrun \"" + BuiltProgram("argv_recorder") +
                             "\" \"" + record + "\" a\x83";
+  launch.raw_is_ansi = true;
   launch.merge_output = true;
   const test_support::Outcome run = test_support::Run(launch);
-  if (run.exit_code == 0) {
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(PollForRecord(record), Recorded({"a"}));
-    return;
-  }
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out,
-            "quietrun: a\x83: ends in the first byte of a double-byte "
-            "character, which would take the next byte of the command line; "
-            "nothing was started\n");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(ReadFileBytes(record), kMissing);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(PollForRecord(record),
+            Recorded({test_support::ProgramTextOfAnsi("a\x83")}));
 }
 
 // A batch file that writes what it was given beside itself: %* and each of

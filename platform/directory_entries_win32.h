@@ -9,11 +9,11 @@ namespace platform {
 // `data`, then closes it, also when `each` throws. False when the search
 // ended on a failure rather than its last entry (GetLastError says which).
 template <typename Each>
-bool EachFound(HANDLE find, WIN32_FIND_DATAA& data, Each each) {
+bool EachFound(HANDLE find, WIN32_FIND_DATAW& data, Each each) {
   try {
     do {
       each(data);
-    } while (::FindNextFileA(find, &data));
+    } while (::FindNextFileW(find, &data));
   } catch (...) {
     ::FindClose(find);
     throw;

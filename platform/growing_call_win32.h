@@ -11,8 +11,8 @@ namespace platform {
 // Calls `fill(buffer, size)`, a function that returns the length written
 // or, when the buffer is too small, at least `size`; grows until it fits.
 template <typename Fill>
-std::string GrowingCall(DWORD start_size, Fill fill) {
-  std::string buf(start_size, '\0');
+std::wstring GrowingCall(DWORD start_size, Fill fill) {
+  std::wstring buf(start_size, L'\0');
   for (;;) {
     const DWORD size = static_cast<DWORD>(buf.size());
     const DWORD len = fill(&buf[0], size);
@@ -20,7 +20,7 @@ std::string GrowingCall(DWORD start_size, Fill fill) {
       buf.resize(len);
       return buf;
     }
-    if (size >= 0x100000) return std::string();
+    if (size >= 0x100000) return std::wstring();
     buf.resize(size * 2);
   }
 }

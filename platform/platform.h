@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/characters.h"
+#include "common/text_encoding.h"
 
 namespace platform {
 
@@ -314,6 +315,29 @@ void PrepareProcessForSaves();
 // that a file of hundreds of megabytes does not pay a page fault every
 // 4 KB. Only a hint: where it is refused or unknown, nothing changes.
 void AdviseHugePages(std::string& buffer);
+
+// The standard streams of the process.
+enum class StandardStream { kInput, kOutput, kError };
+
+// Whether `stream` is a console window, which takes and gives characters
+// rather than bytes: Win32: GetConsoleMode succeeds on its handle; POSIX:
+// never, as a terminal takes bytes.
+bool IsConsole(StandardStream stream);
+
+// Writes `text`, in `encoding`, to the console window of the output stream
+// `stream` as characters (Win32: WriteConsoleW). False when that failed.
+bool WriteToConsole(StandardStream stream, std::string_view text,
+                    common::TextEncoding encoding);
+
+// The bytes that a pipe or a file gets for `text` (common/text_encoding.h):
+// Win32 turns the program's text into the ANSI code page; everything else
+// stays as it is.
+std::string BytesForFile(std::string_view text, common::TextEncoding encoding);
+
+// The next line typed on the console window of standard input, without its
+// line end, as the program's text; nothing at end of input (Win32: Ctrl-Z,
+// as the C runtime's text mode takes it) or when the read failed.
+std::optional<std::string> ReadConsoleLine();
 
 // Whether standard output is a terminal that shows the colour escape
 // sequences of a terminal (POSIX: a terminal whose TERM is not "dumb").

@@ -14,12 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/characters.h"
-#include "common/command_line.h"
 #include "platform/directory_entries_win32.h"
 #include "platform/growing_call_win32.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 namespace {
@@ -48,18 +47,23 @@ FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
 
 // The directory part of `path`, ending in its separator (or "C:"); empty
 // when it has none.
-std::string DirectoryOf(const std::string& path) {
-  const common::LeadBytes lead_bytes = ReadLeadBytes();
-  const size_t sep = common::FindLastCharacterOf(path, "\\/", lead_bytes);
-  if (sep != std::string::npos) return path.substr(0, sep + 1);
-  if (path.size() >= 2 && common::CharacterLength(path, 0, lead_bytes) == 1 &&
-      path[1] == ':')
-    return path.substr(0, 2);
-  return std::string();
+std::wstring DirectoryOf(const std::wstring& path) {
+  const size_t sep = path.find_last_of(L"\\/");
+  if (sep != std::wstring::npos) return path.substr(0, sep + 1);
+  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+  return std::wstring();
 }
 
-// The longest path the ANSI file functions take, its NUL not counted.
-constexpr size_t kAnsiPathMax = MAX_PATH - 1;
+// The longest path the file functions take without the "\\?\" prefix, its
+// NUL not counted, in UTF-16 units: the limit of the ANSI functions too,
+// which translate a path to UTF-16 first.
+constexpr size_t kPathMax = MAX_PATH - 1;
+
+std::wstring FullPath(const std::wstring& path) {
+  return GrowingCall(MAX_PATH, [&path](wchar_t* buf, DWORD size) {
+    return ::GetFullPathNameW(path.c_str(), size, buf, nullptr);
+  });
+}
 
 // Temporary names: at most this long, tried this many times.
 constexpr size_t kTempNameMax = 8;
@@ -68,9 +72,9 @@ constexpr std::uint32_t kTempAttempts = 100;
 // Temporary name number `n`, `length` characters of 0-9 and a-z. From three
 // characters on the first is "~", which keeps device names such as CON and
 // COM1 out; shorter names cannot be one.
-std::string TempName(std::uint32_t n, size_t length) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name(length, '~');
+std::wstring TempName(std::uint32_t n, size_t length) {
+  static constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  std::wstring name(length, L'~');
   for (size_t i = length >= 3 ? 1 : 0; i < length; ++i) {
     name[i] = kDigits[n % 36];
     n /= 36;
@@ -81,15 +85,11 @@ std::string TempName(std::uint32_t n, size_t length) {
 // How long a temporary name beside `path` may be: up to kTempNameMax, less
 // where the full path is near the system's limit, but never shorter than
 // the name it replaces, so that a path the system takes leaves room for it.
-size_t TempNameLength(const std::string& path, size_t name_length) {
-  const std::string full =
-      GrowingCall(MAX_PATH, [&path](char* buf, DWORD size) {
-        return ::GetFullPathNameA(path.c_str(), size, buf, nullptr);
-      });
+size_t TempNameLength(const std::wstring& path, size_t name_length) {
+  const std::wstring full = FullPath(path);
   size_t room = name_length;
-  if (!full.empty() && full.size() <= kAnsiPathMax &&
-      full.size() >= name_length)
-    room = kAnsiPathMax - (full.size() - name_length);
+  if (!full.empty() && full.size() <= kPathMax && full.size() >= name_length)
+    room = kPathMax - (full.size() - name_length);
   return std::clamp<size_t>(room, 1, kTempNameMax);
 }
 
@@ -131,7 +131,7 @@ constexpr int kMostUnfinished = kMostUnfinishedSaves;
 struct UnfinishedSaves {
   UnfinishedSaves() { ::InitializeCriticalSection(&lock); }
   CRITICAL_SECTION lock;
-  char path[kMostUnfinished][MAX_PATH] = {};
+  wchar_t path[kMostUnfinished][MAX_PATH] = {};
   bool registered[kMostUnfinished] = {};
 } g_unfinished;
 
@@ -144,18 +144,18 @@ class UnfinishedLock {
 };
 
 // Called with the lock held.
-void RegisterUnfinished(const char* path) {
-  if (std::strlen(path) >= MAX_PATH) return;
+void RegisterUnfinished(const std::wstring& path) {
+  if (path.size() >= MAX_PATH) return;
   for (int i = 0; i < kMostUnfinished; ++i) {
     if (g_unfinished.registered[i]) continue;
-    std::strcpy(g_unfinished.path[i], path);
+    std::wmemcpy(g_unfinished.path[i], path.c_str(), path.size() + 1);
     g_unfinished.registered[i] = true;
     return;
   }
 }
 
 // Called with the lock held.
-void UnregisterUnfinished(const std::string& path) {
+void UnregisterUnfinished(const std::wstring& path) {
   for (int i = 0; i < kMostUnfinished; ++i) {
     if (g_unfinished.registered[i] && path == g_unfinished.path[i])
       g_unfinished.registered[i] = false;
@@ -170,7 +170,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   // The files are open in the threads that write them, shared for
   // deletion: they go when the process ends.
   for (int i = 0; i < kMostUnfinished; ++i) {
-    if (g_unfinished.registered[i]) ::DeleteFileA(g_unfinished.path[i]);
+    if (g_unfinished.registered[i]) ::DeleteFileW(g_unfinished.path[i]);
   }
   // Exit code 3, as the C runtime ends on an interrupt. No DLL's detach
   // code runs, which could wait for a lock the stopped main thread holds.
@@ -194,9 +194,9 @@ struct Look {
 
 // The look of `path`; without attributes (GetLastError() says why) when
 // there is none.
-Look LookAt(const std::string& path) {
+Look LookAt(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
     return Look{};
   return Look{data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
               data.ftCreationTime, data.ftLastWriteTime};
@@ -211,7 +211,7 @@ Call FindNtCall(const char* name) {
 }
 
 // A rename through the handle that wrote the file spares the open and the
-// close that MoveFileExA makes around it, each a round trip to the server
+// close that MoveFileExW makes around it, each a round trip to the server
 // under Wine, on the thread that commits the files one after another.
 using SetInformationFile = decltype(&::NtSetInformationFile);
 SetInformationFile FindSetInformationFile() {
@@ -226,12 +226,12 @@ SetInformationFile FindSetInformationFile() {
 // round trip to the volume manager of about half a millisecond. A file
 // made in a directory is on that directory's volume, so the number is
 // asked once a directory, of the first file made there.
-std::optional<FileId> IdOfFileMadeIn(HANDLE file, const std::string& dir) {
+std::optional<FileId> IdOfFileMadeIn(HANDLE file, const std::wstring& dir) {
   using QueryInformationFile = decltype(&::NtQueryInformationFile);
   static const auto query =
       FindNtCall<QueryInformationFile>("NtQueryInformationFile");
   static std::mutex lock;
-  static std::vector<std::pair<std::string, DWORD>> volumes;
+  static std::vector<std::pair<std::wstring, DWORD>> volumes;
   FILE_INTERNAL_INFORMATION internal{};
   IO_STATUS_BLOCK io{};
   if (query != nullptr && query(file, &io, &internal, sizeof internal,
@@ -250,27 +250,17 @@ std::optional<FileId> IdOfFileMadeIn(HANDLE file, const std::string& dir) {
   return IdOf(info);
 }
 
-// `path` as a full native path ("\??\C:\dir\name") in UTF-16, as the
-// ANSI file functions make it; empty where it is anything but a plain
-// drive-letter path, which MoveFileExA is left to take.
-std::wstring NativeDrivePath(const std::string& path) {
-  const std::string full =
-      GrowingCall(MAX_PATH, [&path](char* buf, DWORD size) {
-        return ::GetFullPathNameA(path.c_str(), size, buf, nullptr);
-      });
-  const bool drive = full.size() >= 3 && full.size() <= kAnsiPathMax &&
-                     ((full[0] >= 'A' && full[0] <= 'Z') ||
-                      (full[0] >= 'a' && full[0] <= 'z')) &&
-                     full[1] == ':' && full[2] == '\\';
+// `path` as a full native path ("\??\C:\dir\name"), as the file
+// functions make it; empty where it is anything but a plain drive-letter
+// path, which MoveFileExW is left to take.
+std::wstring NativeDrivePath(const std::wstring& path) {
+  const std::wstring full = FullPath(path);
+  const bool drive = full.size() >= 3 && full.size() <= kPathMax &&
+                     ((full[0] >= L'A' && full[0] <= L'Z') ||
+                      (full[0] >= L'a' && full[0] <= L'z')) &&
+                     full[1] == L':' && full[2] == L'\\';
   if (!drive) return std::wstring();
-  // No ANSI character makes more than one UTF-16 unit.
-  std::wstring wide(full.size(), L'\0');
-  const int length = ::MultiByteToWideChar(
-      CP_ACP, 0, full.data(), static_cast<int>(full.size()), &wide[0],
-      static_cast<int>(wide.size()));
-  if (length <= 0) return std::wstring();
-  wide.resize(static_cast<size_t>(length));
-  return L"\\??\\" + wide;
+  return L"\\??\\" + full;
 }
 
 // Renames the open `file` to `target` (a native path), replacing a file
@@ -308,14 +298,14 @@ bool DeleteOnClose(HANDLE file, bool remove) {
 class Win32AtomicSave : public AtomicSave {
  public:
   // Ready keeps the file open for Commit to rename through.
-  Win32AtomicSave(std::string path, const Look& old)
+  Win32AtomicSave(std::wstring path, const Look& old)
       : path_(std::move(path)), old_(old) {}
 
   ~Win32AtomicSave() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
     if (!temp_.empty() && !committed_) {
       UnfinishedLock lock;
-      ::DeleteFileA(temp_.c_str());
+      ::DeleteFileW(temp_.c_str());
       UnregisterUnfinished(temp_);
     }
   }
@@ -324,22 +314,22 @@ class Win32AtomicSave : public AtomicSave {
   // one that exists already (or names a directory) is never opened, the
   // next number is tried instead.
   bool Open() {
-    const std::string dir = DirectoryOf(path_);
+    const std::wstring dir = DirectoryOf(path_);
     const size_t length = TempNameLength(path_, path_.size() - dir.size());
     static std::atomic<std::uint32_t> saves = 0;  // saves begin on workers
     const std::uint32_t first = (::GetTickCount() * 2654435761u) ^
                                 (::GetCurrentProcessId() << 12) ^ saves++;
     UnfinishedLock lock;
     for (std::uint32_t i = 0; i < kTempAttempts; ++i) {
-      std::string temp = dir + TempName(first + i, length);
+      std::wstring temp = dir + TempName(first + i, length);
       // Shared for deletion only, so that an interrupt can remove it.
       // DELETE: the save is renamed through this handle.
       file_ =
-          ::CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+          ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ != INVALID_HANDLE_VALUE) {
         temp_ = std::move(temp);
-        RegisterUnfinished(temp_.c_str());
+        RegisterUnfinished(temp_);
         // The file stays open until its commit, so the system can delete
         // it should the process be killed meanwhile.
         deleted_on_close_ = DeleteOnClose(file_, true);
@@ -398,7 +388,7 @@ class Win32AtomicSave : public AtomicSave {
     // Where the rename through the handle failed, the move fails alike and
     // says why. The write-through of the move matters only to a copy
     // across volumes, which a rename in one directory never is.
-    if (!moved && !::MoveFileExA(temp_.c_str(), path_.c_str(),
+    if (!moved && !::MoveFileExW(temp_.c_str(), path_.c_str(),
                                  replace | MOVEFILE_WRITE_THROUGH)) {
       failed_ = true;
       error_ = LastSystemError();
@@ -407,7 +397,7 @@ class Win32AtomicSave : public AtomicSave {
     committed_ = true;
     UnregisterUnfinished(temp_);
     // The rename gave the file the temporary file's attributes.
-    if (Replacing()) ::SetFileAttributesA(path_.c_str(), old_.attributes);
+    if (Replacing()) ::SetFileAttributesW(path_.c_str(), old_.attributes);
     return true;
   }
 
@@ -429,8 +419,8 @@ class Win32AtomicSave : public AtomicSave {
 
  private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
-  std::string temp_;
-  std::string path_;
+  std::wstring temp_;
+  std::wstring path_;
   Look old_;                       // without attributes for a new file
   bool deleted_on_close_ = false;  // unless the commit takes it back
   std::wstring target_;  // the native path, for the rename through file_
@@ -441,21 +431,27 @@ class Win32AtomicSave : public AtomicSave {
   bool committed_ = false;
 };
 
+// The values are text of the ANSI code page, as the table takes it.
 class Win32Profile : public Profile {
  public:
-  explicit Win32Profile(std::string full_path)
+  explicit Win32Profile(std::wstring full_path)
       : full_path_(std::move(full_path)) {}
 
   std::optional<std::string> Read(const std::string& section,
                                   const std::string& key) override {
-    if (full_path_.empty()) return std::nullopt;
+    const std::optional<std::wstring> wide_section = WideFromUtf8(section);
+    const std::optional<std::wstring> wide_key = WideFromUtf8(key);
+    if (full_path_.empty() || !wide_section || !wide_key) return std::nullopt;
     // The reader strips and unquotes a default it hands back, so the
     // caller's default cannot pass through it. Two sentinels tell an
     // absent key from a value that happens to equal one of them.
-    std::string value = ReadWithDefault(section, key, "\x01");
-    if (value != "\x01") return value;
-    if (ReadWithDefault(section, key, "\x02") == "\x02") return std::nullopt;
-    return value;
+    std::wstring value = ReadWithDefault(*wide_section, *wide_key, L"\x01");
+    if (value == L"\x01" &&
+        ReadWithDefault(*wide_section, *wide_key, L"\x02") == L"\x02")
+      return std::nullopt;
+    std::string ansi = AnsiFromWide(value, 0);
+    ansi.resize(std::min<size_t>(ansi.size(), kProfileValueMax));
+    return ansi;
   }
 
   std::vector<std::string> Keys(const std::string& section) override {
@@ -489,27 +485,27 @@ class Win32Profile : public Profile {
   }
 
  private:
-  std::string ReadWithDefault(const std::string& section,
-                              const std::string& key, const char* fallback) {
+  std::wstring ReadWithDefault(const std::wstring& section,
+                               const std::wstring& key,
+                               const wchar_t* fallback) {
     // The reader's last characters before the end of its buffer cannot be
     // trusted (Wine drops one more when a quoted value just fills it), so
-    // the buffer grows until the value ends well before its end, and the
-    // cut is made here.
-    std::string buf(kProfileBufferSize, '\0');
+    // the buffer grows until the value ends well before its end.
+    std::wstring buf(kProfileBufferSize, L'\0');
     for (;;) {
       const DWORD size = static_cast<DWORD>(buf.size());
       const DWORD len =
-          ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback,
+          ::GetPrivateProfileStringW(section.c_str(), key.c_str(), fallback,
                                      &buf[0], size, full_path_.c_str());
       if (len + 2 < size || size >= kProfileBufferMax) {
-        buf.resize(std::min<size_t>(len, kProfileValueMax));
+        buf.resize(std::min<DWORD>(len, size));
         return buf;
       }
       buf.resize(size * 2);
     }
   }
 
-  std::string full_path_;
+  std::wstring full_path_;
 };
 
 }  // namespace
@@ -533,8 +529,10 @@ bool DirectoryMissing(const std::string& pattern, DWORD code) {
   if (code != ERROR_INVALID_NAME) return false;
   const std::size_t last = pattern.find_last_of("\\/");
   if (last == std::string::npos) return false;
+  const std::optional<std::wstring> dir =
+      WideFromUtf8(std::string_view(pattern).substr(0, last));
   const DWORD attributes =
-      ::GetFileAttributesA(pattern.substr(0, last).c_str());
+      dir ? ::GetFileAttributesW(dir->c_str()) : INVALID_FILE_ATTRIBUTES;
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -543,8 +541,10 @@ bool DirectoryMissing(const std::string& pattern, DWORD code) {
 
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  const HANDLE find = ::FindFirstFileA(pattern.c_str(), &data);
+  const std::optional<std::wstring> wide = WidePath(pattern, error);
+  if (!wide) return names;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW(wide->c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     if ((code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) &&
@@ -556,22 +556,24 @@ std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
       Report(error, {Error::kSystem, code});
     return names;
   }
-  if (!EachFound(find, data, [&names](const WIN32_FIND_DATAA& found) {
+  if (!EachFound(find, data, [&names](const WIN32_FIND_DATAW& found) {
         if ((found.dwFileAttributes & kSkippedAttributes) == 0)
-          names.emplace_back(found.cFileName);
+          names.push_back(Utf8FromWide(found.cFileName));
       }))
     Report(error, LastSystemError());
   return names;
 }
 
 bool OutputExists(const std::string& path) {
-  WIN32_FIND_DATAA data;
-  const HANDLE find = ::FindFirstFileA(path.c_str(), &data);
+  const std::optional<std::wstring> wide = WidePath(path, nullptr);
+  if (!wide) return false;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW(wide->c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   do {
     found = (data.dwFileAttributes & kSkippedAttributes) == 0;
-  } while (!found && ::FindNextFileA(find, &data));
+  } while (!found && ::FindNextFileW(find, &data));
   ::FindClose(find);
   return found;
 }
@@ -581,21 +583,23 @@ std::string FinalPath(const std::string& path) { return path; }
 std::string FinalPathOfNewFile(const std::string& path) { return path; }
 
 std::optional<FileStamp> StampFile(const std::string& path) {
-  const HANDLE file = ::CreateFileA(
-      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const std::optional<std::wstring> wide = WidePath(path, nullptr);
+  if (!wide) return std::nullopt;
+  const HANDLE file = ::CreateFileW(
+      wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
   const bool ok = ::GetFileInformationByHandle(file, &info) != 0;
   ::CloseHandle(file);
   if (!ok) return std::nullopt;
-  const auto wide = [](DWORD high, DWORD low) {
+  const auto joined = [](DWORD high, DWORD low) {
     return (std::uint64_t{high} << 32) | low;
   };
   FileStamp stamp;
   stamp.id = IdOf(info);
-  stamp.size = wide(info.nFileSizeHigh, info.nFileSizeLow);
-  stamp.modified = static_cast<std::int64_t>(wide(
+  stamp.size = joined(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp.modified = static_cast<std::int64_t>(joined(
       info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
   return stamp;
 }
@@ -636,13 +640,15 @@ class Win32InputFile : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> OpenInput(const std::string& path, Error* error) {
-  const HANDLE file = ::CreateFileA(
-      path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const std::optional<std::wstring> wide = WidePath(path, error);
+  if (!wide) return nullptr;
+  const HANDLE file = ::CreateFileW(
+      wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     // A directory is refused as access denied; say what it is instead.
     const Error open_error = LastSystemError();
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
     Report(error, attributes != INVALID_FILE_ATTRIBUTES &&
                           (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                       ? Error{Error::kIsDirectory}
@@ -670,7 +676,7 @@ namespace {
 
 // The look of the file a save would replace (without attributes for a new
 // file), as BeginSave judges it before it makes anything.
-std::optional<Look> CheckSaveTarget(const std::string& path, Error* error) {
+std::optional<Look> CheckSaveTarget(const std::wstring& path, Error* error) {
   const Look old = LookAt(path);
   const bool replacing = old.attributes != INVALID_FILE_ATTRIBUTES;
   if (replacing && (old.attributes & kUnsavableAttributes) != 0) {
@@ -689,10 +695,11 @@ std::optional<Look> CheckSaveTarget(const std::string& path, Error* error) {
 bool SavesReplaceOpenFiles() { return false; }
 
 bool SaveWouldBegin(const std::string& path, Error* error) {
-  if (!CheckSaveTarget(path, error)) return false;
-  const std::string dir = DirectoryOf(path);
+  const std::optional<std::wstring> wide = WidePath(path, error);
+  if (!wide || !CheckSaveTarget(*wide, error)) return false;
+  const std::wstring dir = DirectoryOf(*wide);
   const DWORD attributes =
-      ::GetFileAttributesA(dir.empty() ? "." : dir.c_str());
+      ::GetFileAttributesW(dir.empty() ? L"." : dir.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     Report(error, {Error::kNoOutputDirectory});
@@ -705,13 +712,16 @@ bool SaveWouldBegin(const std::string& path, Error* error) {
 // open of the old file.
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
                                       SaveFrom from) {
+  std::optional<std::wstring> wide = WidePath(path, error);
+  if (!wide) return nullptr;
   // A name the listing lacked is taken for a new file without a look: under
   // Wine a look at a name that is not there reads the whole directory, and
   // the move without replacing fails where something is there after all.
-  const std::optional<Look> old =
-      from == SaveFrom::kWorkerUnlisted ? Look{} : CheckSaveTarget(path, error);
+  const std::optional<Look> old = from == SaveFrom::kWorkerUnlisted
+                                      ? Look{}
+                                      : CheckSaveTarget(*wide, error);
   if (!old) return nullptr;
-  auto save = std::make_unique<Win32AtomicSave>(path, *old);
+  auto save = std::make_unique<Win32AtomicSave>(std::move(*wide), *old);
   if (!save->Open()) {
     Report(error, save->error());
     return nullptr;
@@ -726,8 +736,8 @@ namespace {
 
 // All of `path`, opened as the profile reader opens it: others may be
 // writing the file meanwhile.
-std::optional<std::string> ReadShared(const std::string& path, Error* error) {
-  const HANDLE file = ::CreateFileA(
+std::optional<std::string> ReadShared(const std::wstring& path, Error* error) {
+  const HANDLE file = ::CreateFileW(
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -765,15 +775,14 @@ std::unique_ptr<Profile> OpenProfile(const std::string& path, Error* error) {
   // so the file is read here first; and it reads a UTF-8 byte order mark
   // as part of the first line on Windows (not on Wine), so such a file is
   // read by the portable reader, which skips the mark.
-  const std::optional<std::string> content = ReadShared(path, error);
+  const std::optional<std::wstring> wide = WidePath(path, error);
+  if (!wide) return nullptr;
+  const std::optional<std::string> content = ReadShared(*wide, error);
   if (!content) return nullptr;
   if (content->starts_with("\xEF\xBB\xBF"))
     return std::make_unique<IniProfile>(*content);
   // The reader looks for a bare file name in the Windows directory.
-  std::string full = GrowingCall(MAX_PATH, [&path](char* buf, DWORD size) {
-    return ::GetFullPathNameA(path.c_str(), size, buf, nullptr);
-  });
-  return std::make_unique<Win32Profile>(std::move(full));
+  return std::make_unique<Win32Profile>(FullPath(*wide));
 }
 
 void UpperCaseInPlace(char* data, std::size_t size) {

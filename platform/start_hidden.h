@@ -19,8 +19,10 @@ enum class StartResult {
 // Starts command[0] with command[1..] as its arguments and returns without
 // waiting for it. command[0] goes out unchanged; an empty one fails.
 //
-// Win32: one ShellExecuteExA with SW_HIDE and no process handle; the
-// arguments go out as one parameter string quoted by the C runtime's rules.
+// Win32: one ShellExecuteExW with SW_HIDE and no process handle; the
+// command is UTF-8, as the program holds its arguments, and the arguments
+// go out as one parameter string quoted by the C runtime's rules. A part
+// that is not UTF-8 fails with the system's reason; nothing is started.
 // A batch file (common::IsBatchFile) is run by the system directory's
 // cmd.exe with parameters from common::BuildBatchParameters instead, and
 // kUnsafeForBatchFile refuses one whose arguments cannot be passed safely.

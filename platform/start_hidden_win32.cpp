@@ -5,23 +5,24 @@
 #include "common/argument_quoting.h"
 #include "platform/platform.h"
 #include "platform/start_hidden.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 namespace {
 
 // The command interpreter of the system directory, never one found in the
 // current directory or on PATH.
-std::string SystemInterpreter() {
-  char dir[MAX_PATH];
-  const UINT length = ::GetSystemDirectoryA(dir, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::string();
-  return std::string(dir, length) + "\\cmd.exe";
+std::wstring SystemInterpreter() {
+  wchar_t dir[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(dir, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::wstring();
+  return std::wstring(dir, length) + L"\\cmd.exe";
 }
 
 // The shell's own result codes (at most 32) that are system error codes
 // too; any other failure is told by GetLastError, which Wine leaves at
 // ERROR_INVALID_WINDOW_HANDLE for a missing file.
-DWORD StartErrorCode(const SHELLEXECUTEINFOA& info) {
+DWORD StartErrorCode(const SHELLEXECUTEINFOW& info) {
   const auto code = reinterpret_cast<INT_PTR>(info.hInstApp);
   switch (code) {
     case SE_ERR_FNF:
@@ -44,9 +45,9 @@ DWORD StartErrorCode(const SHELLEXECUTEINFOA& info) {
 // The command interpreter says that a batch file is missing only in its
 // hidden window, so the file is looked for first, everywhere the shell
 // would find a program (a superset of where the interpreter looks).
-bool FindBatchFile(const std::string& name, Error* error) {
-  char found[MAX_PATH];
-  if (::SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr) !=
+bool FindBatchFile(const std::wstring& name, Error* error) {
+  wchar_t found[MAX_PATH];
+  if (::SearchPathW(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr) !=
       0)
     return true;
   Report(error, {Error::kSystem, ::GetLastError()});
@@ -60,17 +61,20 @@ StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
     Report(error, {Error::kSystem, ERROR_FILE_NOT_FOUND});
     return StartResult::kFailed;
   }
-  const common::LeadBytes lead_bytes = ReadLeadBytes();
-  std::string file = command[0];
+  // The command is UTF-8, in which no byte of a character is a quote, a
+  // backslash or a blank: it is quoted byte by byte.
+  const std::optional<std::wstring> program = WideText(command[0], error);
+  if (!program) return StartResult::kFailed;
+  std::wstring file = *program;
   std::string parameters;
   if (common::IsBatchFile(command[0])) {
     // The shell would hand the parameters to the command interpreter as
     // they are, which reads & | < > ^ in them; it is started here instead,
     // with the parameters built for it.
     std::optional<std::string> for_batch =
-        common::BuildBatchParameters(command, lead_bytes);
+        common::BuildBatchParameters(command, {});
     if (!for_batch) return StartResult::kUnsafeForBatchFile;
-    if (!FindBatchFile(command[0], error)) return StartResult::kFailed;
+    if (!FindBatchFile(*program, error)) return StartResult::kFailed;
     file = SystemInterpreter();
     if (file.empty()) {
       Report(error, {Error::kSystem, ::GetLastError()});
@@ -78,22 +82,25 @@ StartResult StartHidden(const std::vector<std::string>& command, Error* error) {
     }
     parameters = std::move(*for_batch);
   } else {
-    parameters = common::BuildParameters(command, lead_bytes);
+    parameters = common::BuildParameters(command, {});
   }
-  if (!common::FitsCommandLine(file, parameters))
+  const std::optional<std::wstring> wide_parameters =
+      WideText(parameters, error);
+  if (!wide_parameters) return StartResult::kFailed;
+  if (!common::FitsCommandLine(file.size(), wide_parameters->size()))
     return StartResult::kCommandLineTooLong;
 
-  SHELLEXECUTEINFOA info = {};
+  SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = 0;
   info.hwnd = nullptr;
   info.lpVerb = nullptr;
   info.lpFile = file.c_str();
-  info.lpParameters = parameters.c_str();
+  info.lpParameters = wide_parameters->c_str();
   info.lpDirectory = nullptr;
   info.nShow = SW_HIDE;
   info.hInstApp = nullptr;
-  if (ShellExecuteExA(&info)) return StartResult::kStarted;
+  if (ShellExecuteExW(&info)) return StartResult::kStarted;
   Report(error, {Error::kSystem, StartErrorCode(info)});
   return StartResult::kFailed;
 }

@@ -8,24 +8,27 @@
 #include "common/command_line.h"
 #include "platform/growing_call_win32.h"
 #include "platform/platform.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 
 std::vector<std::string> CommandLineArguments(int, char**) {
   std::vector<std::string> args;
   args.push_back(ProgramPath());
+  // In UTF-8 no byte of a character is a blank, a quote or a backslash, so
+  // the split needs no lead bytes.
   std::vector<std::string> rest =
-      common::SplitCommandLine(::GetCommandLineA(), ReadLeadBytes());
+      common::SplitCommandLine(Utf8FromWide(::GetCommandLineW()), {});
   args.insert(args.end(), std::make_move_iterator(rest.begin()),
               std::make_move_iterator(rest.end()));
   return args;
 }
 
 std::string ProgramPath() {
-  // GetModuleFileNameA returns the buffer size when it had to cut the path.
-  return GrowingCall(MAX_PATH, [](char* buf, DWORD size) {
-    return ::GetModuleFileNameA(nullptr, buf, size);
-  });
+  // GetModuleFileNameW returns the buffer size when it had to cut the path.
+  return Utf8FromWide(GrowingCall(MAX_PATH, [](wchar_t* buf, DWORD size) {
+    return ::GetModuleFileNameW(nullptr, buf, size);
+  }));
 }
 
 common::LeadBytes ReadLeadBytes() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 
@@ -13,13 +14,16 @@ bool IsOutOfSpace(const Error& error) {
                                           error.code == ERROR_HANDLE_DISK_FULL);
 }
 
+// In UTF-8, as the program's own texts are: a console shows it in the
+// user's language whatever its code page.
 std::string SystemErrorText(std::uint32_t code) {
-  char* text = nullptr;
-  const DWORD len = ::FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD len = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result = len != 0 ? std::string(text, len) : std::string();
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string result =
+      len != 0 ? Utf8FromWide(std::wstring_view(text, len)) : std::string();
   if (text != nullptr) ::LocalFree(text);
   while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
                              result.back() == ' ' || result.back() == '.'))

@@ -2,15 +2,16 @@
 
 #include <string_view>
 
-#include "common/characters.h"
 #include "platform/directory_entries_win32.h"
 #include "platform/growing_call_win32.h"
 #include "platform/platform.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 namespace {
 
-// The longest path the ANSI file functions take, its NUL not counted.
+// The longest path the ANSI file functions take, its NUL not counted, in
+// UTF-16 units.
 constexpr std::size_t kAnsiPathMax = MAX_PATH - 1;
 
 // A walk enters none of these: a link or junction may lead back up the
@@ -38,38 +39,44 @@ std::size_t RootLength(std::string_view path) {
 }  // namespace
 
 bool DirectoryExists(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const std::optional<std::wstring> wide = WideFromUtf8(path);
+  if (!wide) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::string ResolvedDirectory(const std::string& dir) {
-  std::string path = GrowingCall(MAX_PATH, [&dir](char* buf, DWORD size) {
-    return ::GetFullPathNameA(dir.empty() ? "." : dir.c_str(), size, buf,
-                              nullptr);
-  });
+  const std::optional<std::wstring> wide =
+      WideFromUtf8(dir.empty() ? "." : dir);
+  if (!wide) return dir;
+  std::string path =
+      Utf8FromWide(GrowingCall(MAX_PATH, [&wide](wchar_t* buf, DWORD size) {
+        return ::GetFullPathNameW(wide->c_str(), size, buf, nullptr);
+      }));
   if (path.empty()) return dir;
-  if (!common::EndsWithCharacter(path, '\\', ReadLeadBytes())) path += '\\';
+  if (path.back() != '\\') path += '\\';
   return path;
 }
 
 std::vector<std::string> FindSubdirectories(const std::string& dir,
                                             Error* error) {
   std::vector<std::string> names;
-  const std::string search = dir + "*";
+  const std::optional<std::wstring> search = WideText(dir + "*", error);
+  if (!search) return names;
   // The limit is the full path's: a relative one under it may still be
   // too long, and the search would then find nothing rather than fail.
-  const std::string full =
-      GrowingCall(MAX_PATH, [&search](char* buf, DWORD size) {
-        return ::GetFullPathNameA(search.c_str(), size, buf, nullptr);
+  const std::wstring full =
+      GrowingCall(MAX_PATH, [&search](wchar_t* buf, DWORD size) {
+        return ::GetFullPathNameW(search->c_str(), size, buf, nullptr);
       });
-  if (search.size() > kAnsiPathMax || full.empty() ||
+  if (search->size() > kAnsiPathMax || full.empty() ||
       full.size() > kAnsiPathMax) {
     Report(error, {Error::kSystem, ERROR_FILENAME_EXCED_RANGE});
     return names;
   }
-  WIN32_FIND_DATAA data;
-  const HANDLE find = ::FindFirstFileA(search.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW(search->c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) {
     // One that vanished since it was listed holds nothing to walk.
     const DWORD code = ::GetLastError();
@@ -78,12 +85,12 @@ std::vector<std::string> FindSubdirectories(const std::string& dir,
       Report(error, {Error::kSystem, code});
     return names;
   }
-  if (!EachFound(find, data, [&names](const WIN32_FIND_DATAA& found) {
-        const std::string_view name = found.cFileName;
+  if (!EachFound(find, data, [&names](const WIN32_FIND_DATAW& found) {
+        const std::wstring_view name = found.cFileName;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
             (found.dwFileAttributes & kUnwalkedAttributes) == 0 &&
-            name != "." && name != "..")
-          names.emplace_back(name);
+            name != L"." && name != L"..")
+          names.push_back(Utf8FromWide(name));
       }))
     Report(error, LastSystemError());
   return names;
@@ -91,13 +98,10 @@ std::vector<std::string> FindSubdirectories(const std::string& dir,
 
 bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
                      Error* error) {
-  const common::LeadBytes lead_bytes = ReadLeadBytes();
-  const auto without_final_separators = [&lead_bytes](std::string path) {
+  // The path is UTF-8, in which no byte of a character is a separator.
+  const auto without_final_separators = [](std::string path) {
     const std::size_t root = RootLength(path);
-    while (path.size() > root &&
-           (common::EndsWithCharacter(path, '\\', lead_bytes) ||
-            common::EndsWithCharacter(path, '/', lead_bytes)))
-      path.pop_back();
+    while (path.size() > root && IsSeparator(path.back())) path.pop_back();
     return path;
   };
   // The missing ones, innermost first.
@@ -105,13 +109,14 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
   for (std::string path = without_final_separators(dir);
        path.size() > RootLength(path) && !DirectoryExists(path);) {
     missing.push_back(path);
-    const std::size_t sep =
-        common::FindLastCharacterOf(path, "\\/", lead_bytes);
+    const std::size_t sep = path.find_last_of("\\/");
     if (sep == std::string::npos || sep < RootLength(path)) break;
     path = without_final_separators(path.substr(0, sep));
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::CreateDirectoryA(it->c_str(), nullptr)) {
+    const std::optional<std::wstring> wide = WidePath(*it, error);
+    if (!wide) return false;
+    if (::CreateDirectoryW(wide->c_str(), nullptr)) {
       made.push_back(*it);
     } else if (::GetLastError() != ERROR_ALREADY_EXISTS ||
                !DirectoryExists(*it)) {
@@ -123,7 +128,8 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& made,
 }
 
 bool RemoveEmptyDirectory(const std::string& dir) {
-  return ::RemoveDirectoryA(dir.c_str()) != 0;
+  const std::optional<std::wstring> wide = WideFromUtf8(dir);
+  return wide && ::RemoveDirectoryW(wide->c_str()) != 0;
 }
 
 }  // namespace platform

@@ -52,9 +52,11 @@ int main(int argc, char** argv) {
     }
     return code;
   } catch (const textswap::RewriteFailure& failure) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "textswapc: out of memory while rewriting %s\n",
-                 failure.what());
+    // The file's name is the program's text, for the console to show.
+    common::StdConsole console;
+    console.WriteError(
+        std::string("textswapc: out of memory while rewriting ") +
+        failure.what());
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
     std::fputs("textswapc: out of memory\n", stderr);

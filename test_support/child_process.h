@@ -11,12 +11,15 @@
 namespace test_support {
 
 struct Launch {
+  // Paths and arguments are UTF-8 on Windows, as the programs hold them.
   std::string program;            // the program file
   std::vector<std::string> args;  // after the program
   // Windows only: the command line exactly as given (its first word need
   // not name the program), instead of one made of the program and `args`
-  // by the C runtime's quoting rules.
+  // by the C runtime's quoting rules; in UTF-8, or with `raw_is_ansi` in
+  // bytes of the ANSI code page, which the system translates.
   std::optional<std::string> raw_command_line;
+  bool raw_is_ansi = false;
   // Standard input; nothing means none: closed on POSIX, the NUL device on
   // Windows.
   std::optional<std::string> input = std::string();
@@ -67,6 +70,10 @@ class Child {
 
 // Starts the program and waits for its end.
 Outcome Run(const Launch& launch);
+
+// Text of the ANSI code page as the programs hold it: Windows: in UTF-8;
+// POSIX: as it is.
+std::string ProgramTextOfAnsi(const std::string& ansi);
 
 // The full path of a program built beside the running test program, with
 // the platform's suffix for programs added to `name`.

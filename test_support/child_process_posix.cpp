@@ -163,6 +163,8 @@ Outcome Child::Wait() {
 
 Outcome Run(const Launch& launch) { return Child(launch).Wait(); }
 
+std::string ProgramTextOfAnsi(const std::string& ansi) { return ansi; }
+
 std::string BuiltProgram(const std::string& name) {
   const std::string self = platform::ProgramPath();
   return self.substr(0, self.rfind('/') + 1) + name;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/characters.h"
+#include "common/utf16.h"
 #include "platform/platform.h"
 #include "test_support/child_process.h"
 
@@ -70,6 +71,40 @@ std::string Quoted(const std::string& arg) {
          escaped(arg.substr(last_blank + 1));
 }
 
+// Paths and arguments in UTF-8, as the programs hold them.
+std::wstring Wide(const std::string& text) {
+  const std::optional<std::u16string> wide = common::Utf16FromUtf8(text);
+  if (!wide) throw std::runtime_error("not UTF-8: " + text);
+  return std::wstring(wide->begin(), wide->end());
+}
+
+// A raw command line goes out as its bytes in the ANSI code page, as the
+// system passes them on; the rest in UTF-16.
+bool Start(const Launch& launch, STARTUPINFOW& si, PROCESS_INFORMATION& pi) {
+  const std::wstring program = Wide(launch.program);
+  std::wstring command_line;
+  if (launch.raw_command_line && !launch.raw_is_ansi) {
+    command_line = Wide(*launch.raw_command_line);
+  } else if (launch.raw_command_line) {
+    const std::string& raw = *launch.raw_command_line;
+    const int size = MultiByteToWideChar(
+        CP_ACP, 0, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
+    command_line.resize(static_cast<size_t>(size));
+    if (size > 0)
+      MultiByteToWideChar(CP_ACP, 0, raw.data(), static_cast<int>(raw.size()),
+                          &command_line[0], size);
+  } else {
+    std::string line = "\"" + launch.program + "\"";
+    for (const std::string& arg : launch.args) line += " " + Quoted(arg);
+    command_line = Wide(line);
+  }
+  command_line.push_back(L'\0');
+  const std::wstring cwd = Wide(launch.working_dir);
+  return CreateProcessW(program.c_str(), &command_line[0], nullptr, nullptr,
+                        TRUE, 0, nullptr, cwd.empty() ? nullptr : cwd.c_str(),
+                        &si, &pi) != 0;
+}
+
 }  // namespace
 
 struct Child::Process {
@@ -115,26 +150,14 @@ Child::Child(const Launch& launch) : process_(std::make_unique<Process>()) {
     if (!launch.merge_output) p.err = InheritableTempFile();
   }
 
-  std::string command_line;
-  if (launch.raw_command_line) {
-    command_line = *launch.raw_command_line;
-  } else {
-    command_line = "\"" + launch.program + "\"";
-    for (const std::string& arg : launch.args)
-      command_line += " " + Quoted(arg);
-  }
-  command_line.push_back('\0');
-  STARTUPINFOA si = {};
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in;
   si.hStdOutput = out;
   si.hStdError = p.err != nullptr ? p.err : out;
   PROCESS_INFORMATION pi;
-  const std::string& cwd = launch.working_dir;
-  if (CreateProcessA(launch.program.c_str(), &command_line[0], nullptr, nullptr,
-                     TRUE, 0, nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si,
-                     &pi)) {
+  if (Start(launch, si, pi)) {
     CloseHandle(pi.hThread);
     p.process = pi.hProcess;
   }
@@ -193,6 +216,16 @@ Outcome Child::Wait() {
 }
 
 Outcome Run(const Launch& launch) { return Child(launch).Wait(); }
+
+std::string ProgramTextOfAnsi(const std::string& ansi) {
+  const int length = static_cast<int>(ansi.size());
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+  std::wstring units(static_cast<size_t>(size), L'\0');
+  if (size > 0)
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, &units[0], size);
+  return common::Utf8FromUtf16(std::u16string(units.begin(), units.end()));
+}
 
 std::string BuiltProgram(const std::string& name) {
   const std::string self = platform::ProgramPath();

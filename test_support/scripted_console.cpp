@@ -7,6 +7,13 @@ ScriptedConsole::ScriptedConsole(std::vector<std::string> answers)
 
 void ScriptedConsole::Write(std::string_view text) { output_.append(text); }
 
+void ScriptedConsole::WriteFileText(std::string_view text,
+                                    common::TextEncoding encoding) {
+  output_.append(text);
+  file_text_.append(text);
+  file_encoding_ = encoding;
+}
+
 std::optional<std::string> ScriptedConsole::ReadLine() {
   ++reads_;
   if (on_read_) on_read_(reads_);

@@ -15,6 +15,8 @@ class ScriptedConsole : public common::Console {
   explicit ScriptedConsole(std::vector<std::string> answers = {});
 
   void Write(std::string_view text) override;
+  void WriteFileText(std::string_view text,
+                     common::TextEncoding encoding) override;
   // The next scripted answer; nothing once they are used up.
   std::optional<std::string> ReadLine() override;
   void WaitForEnter() override;
@@ -24,7 +26,11 @@ class ScriptedConsole : public common::Console {
   // waits; it gets the number of the read, from 1.
   void OnRead(std::function<void(int)> hook) { on_read_ = std::move(hook); }
 
+  // Everything written, in order.
   const std::string& output() const { return output_; }
+  // What of it came as a file's text, and in which encoding the last did.
+  const std::string& file_text() const { return file_text_; }
+  common::TextEncoding file_encoding() const { return file_encoding_; }
   // The lines for standard error, each followed by a line feed.
   const std::string& errors() const { return errors_; }
   int reads() const { return reads_; }
@@ -33,6 +39,8 @@ class ScriptedConsole : public common::Console {
  private:
   std::deque<std::string> answers_;
   std::string output_;
+  std::string file_text_;
+  common::TextEncoding file_encoding_ = common::TextEncoding::kProgram;
   std::string errors_;
   std::function<void(int)> on_read_;
   int reads_ = 0;

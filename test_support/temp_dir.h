@@ -1,4 +1,6 @@
 // A fresh directory for one test, removed with everything in it afterwards.
+// Paths are UTF-8 on Windows, as the programs hold them, and bytes on
+// POSIX.
 #pragma once
 
 #include <string>

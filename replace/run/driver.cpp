@@ -20,6 +20,10 @@
 namespace textswap {
 namespace {
 
+// The program's paths are UTF-8 (Windows) or bytes (POSIX): no byte of a
+// character is a separator, whatever the code page of the files' text.
+constexpr common::LeadBytes kNoLeadBytes{};
+
 bool HasWildcard(const std::string& path) {
   return path.find_first_of("*?") != std::string::npos;
 }
@@ -289,7 +293,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   state.OptionsPath = a.slot[kIniFile];
   if (state.OptionsPath.empty()) {
     state.OptionsPath = DriveAndDirectory(a.slot[kProgram], context.path_style,
-                                          context.lead_bytes) +
+                                          kNoLeadBytes) +
                         "textswap.ini";
   }
   const std::vector<std::string> options_found =
@@ -303,8 +307,8 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   // Names match without regard to case; read the file that was found, the
   // one of the very name where case tells files apart.
   if (!HasWildcard(state.OptionsPath)) {
-    const std::string dir = DriveAndDirectory(
-        state.OptionsPath, context.path_style, context.lead_bytes);
+    const std::string dir =
+        DriveAndDirectory(state.OptionsPath, context.path_style, kNoLeadBytes);
     const std::string name = state.OptionsPath.substr(dir.size());
     const bool exact = std::find(options_found.begin(), options_found.end(),
                                  name) != options_found.end();
@@ -315,15 +319,6 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     context.console.WriteError(
         "textswapc: the output directory is empty; name the root as / (or \\ "
         "on Windows) to mean it");
-    AskUser(context.console, context.case_map, kUsageText);
-    return 2;
-  }
-  if (common::EndsInLoneLeadByte(a.slot[kOutDir], context.lead_bytes)) {
-    // The separator joined after it would become its second byte and name
-    // another directory.
-    Complain(context.console, a.slot[kOutDir],
-             "ends in the first byte of a double-byte character; no output "
-             "directory can be joined to it");
     AskUser(context.console, context.case_map, kUsageText);
     return 2;
   }
@@ -343,13 +338,13 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     state.DiffColour = context.colour_wanted();
 
   const std::string output_dir =
-      OutputDirectory(a.slot[kOutDir], context.path_style, context.lead_bytes);
+      OutputDirectory(a.slot[kOutDir], context.path_style, kNoLeadBytes);
   std::string remaining = a.slot[kInPath];
   while (state.RunResult == 0 && !remaining.empty()) {
-    const std::string pattern = TakePattern(remaining, context.lead_bytes);
+    const std::string pattern = TakePattern(remaining, kNoLeadBytes);
     if (pattern.empty()) continue;
     const std::string source_dir =
-        DriveAndDirectory(pattern, context.path_style, context.lead_bytes);
+        DriveAndDirectory(pattern, context.path_style, kNoLeadBytes);
     const bool in_place = output_dir == source_dir;
     const std::string name_pattern = pattern.substr(source_dir.size());
     const auto process = [&](std::vector<FilePair>& files) {

@@ -616,22 +616,24 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
   EXPECT_FALSE(std::filesystem::exists(missing_dir));
 }
 
-TEST_F(RunTextSwapTest, OutputDirectoryEndingInALoneLeadByteIsRefused) {
+// The code page's lead bytes are the text's: paths are UTF-8 or bytes, in
+// which a separator after any byte is a separator.
+TEST_F(RunTextSwapTest, PathsTakeNoLeadBytesOfTheText) {
   WriteFileBytes(In("a.txt"), "cat\n");
-  // 0x83 leads, as in code page 932: "\x83" + separator would be one
-  // character, so the outputs would go to another directory.
-  const std::string outdir = Out() + "\x83";
+  // 0x83 leads, as in code page 932, and ends the UTF-8 of U+0103.
+  const std::string outdir = Out() + "\xC4\x83";
+  ASSERT_TRUE(std::filesystem::create_directory(
+      std::u8string(outdir.begin(), outdir.end())));
   ScriptedConsole console({""});
   Context context{console, case_map_, test_support::LeadBytesOf({0x83}),
                   platform::NativePathStyle()};
-  EXPECT_EQ(RunTextSwap({Program(), "-y", In("a.txt"), outdir, Ini()}, context),
-            2);
-  EXPECT_EQ(console.output(), kUsageText);
-  EXPECT_EQ(console.errors(),
-            "textswapc: " + outdir +
-                ": ends in the first byte of a double-byte character; no "
-                "output directory can be joined to it\n");
-  EXPECT_TRUE(std::filesystem::is_empty(Out()));
+  EXPECT_EQ(RunTextSwap({Program(), "-y", "-s", In("a.txt"), outdir, Ini()},
+                        context),
+            0);
+  EXPECT_EQ(console.errors(), "");
+  EXPECT_EQ(ReadFileBytes(outdir + (context.path_style.windows ? "\\" : "/") +
+                          "a.txt"),
+            "dog\r\n");
 }
 
 TEST_F(RunTextSwapTest, UnreadableOptionsFileIsAMissingOne) {

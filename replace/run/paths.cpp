@@ -1,6 +1,7 @@
 #include "replace/run/paths.h"
 
 #include "common/characters.h"
+#include "common/utf16.h"
 
 namespace textswap {
 namespace {
@@ -17,7 +18,7 @@ std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
                ? std::string()
                : std::string(path.substr(0, slash + 1));
   }
-  path = path.substr(0, kWindowsPathMax);
+  path = path.substr(0, common::BytesOfUtf16Units(path, kWindowsPathMax));
   const size_t drive =
       (path.size() >= 2 && common::CharacterLength(path, 0, lead_bytes) == 1 &&
        path[1] == ':')

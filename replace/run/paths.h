@@ -1,6 +1,8 @@
 // Path handling of the run driver, for either spelling of paths. Paths are
-// walked character by character with the code page's lead bytes: the
-// second byte of a double-byte character is never a separator.
+// walked character by character with the lead bytes given: the second byte
+// of a double-byte character is never a separator. The program's paths are
+// UTF-8 on Windows and bytes on POSIX, in which no byte of a character is a
+// separator; the driver gives none.
 #pragma once
 
 #include <string>
@@ -12,7 +14,8 @@ namespace textswap {
 
 // The drive and directory part of `path`. Windows: the first two bytes when
 // the second is ":", then everything up to and including the last "\" or
-// "/", of the path's first 260 bytes. POSIX: up to and including the last
+// "/", of the path's first 260 characters (UTF-16 units, as Windows counts
+// them). POSIX: up to and including the last
 // "/". Empty when there is none.
 std::string DriveAndDirectory(std::string_view path, platform::PathStyle style,
                               const common::LeadBytes& lead_bytes);

@@ -245,11 +245,17 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
   UnifiedDiff diff(
       source_path, output_path,
       // Set apart by a blank line, as each report is, from what came
-      // before: a report, or a question's prompt.
+      // before: a report, or a question's prompt. The first piece is the
+      // two lines of the names, the program's text; the rest is the
+      // file's.
       [&context, first = true](std::string_view piece) mutable {
-        if (first) context.console.Write("\n");
+        if (first) {
+          context.console.Write("\n");
+          context.console.Write(piece);
+        } else {
+          context.console.WriteFileText(piece, common::TextEncoding::kAnsi);
+        }
         first = false;
-        context.console.Write(piece);
       },
       style);
   LongLineReaders readers(source_path);

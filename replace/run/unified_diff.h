@@ -13,7 +13,8 @@
 //   +++ <new label>
 //   @@ -<first>,<count> +<first>,<count> @@
 //   followed by the hunk's lines
-// Nothing at all when no pair differs. A hunk holds a run of changed pairs
+// The two label lines come first, as a piece of their own (the labels are
+// names, the rest is the text's own). Nothing at all when no pair differs. A hunk holds a run of changed pairs
 // with up to `context` unchanged lines before and after it; runs whose gap is
 // at most 2 * context unchanged lines share one hunk. Within a hunk, each run
 // of changed pairs is shown as its old lines ("-" and the line), then its new

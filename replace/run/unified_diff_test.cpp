@@ -90,6 +90,29 @@ TEST(UnifiedDiff, ChangedSaysWhetherAPairDiffered) {
   EXPECT_TRUE(other.Changed());
 }
 
+// The labels are names, which a console shows apart from the text's lines.
+TEST(UnifiedDiff, LabelsComeAsAPieceOfTheirOwn) {
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "coloured" : "plain");
+    std::vector<std::string> pieces;
+    DiffStyle style;
+    style.colour = colour;
+    UnifiedDiff diff(
+        "in", "out", [&pieces](std::string_view p) { pieces.emplace_back(p); },
+        style);
+    diff.Add("a", "a");
+    diff.Add("b", "c");
+    diff.AddStreamed([](const UnifiedDiff::Sink& sink) { sink("L"); },
+                     [](const UnifiedDiff::Sink& sink) { sink("M"); });
+    diff.Finish();
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0], colour ? "\x1b[1m--- in\x1b[m\n\x1b[1m+++ out\x1b[m\n"
+                                : "--- in\n+++ out\n");
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+      EXPECT_EQ(pieces[i].find("out"), std::string::npos) << pieces[i];
+  }
+}
+
 // Applies the hunks of `diff` to `old_lines` as the header's contract says.
 std::vector<std::string> Apply(const std::string& diff,
                                const std::vector<std::string>& old_lines) {

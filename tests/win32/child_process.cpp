@@ -20,16 +20,32 @@ bool Start(const std::string& application, std::string command_line, HANDLE in,
 
 }  // namespace
 
-Outcome RunRaw(const std::string& application, const std::string& command_line,
-               const std::string& input, const std::string& cwd) {
+namespace {
+
+Outcome RunCommandLine(const std::string& application,
+                       const std::string& command_line, bool ansi,
+                       const std::string& input, const std::string& cwd) {
   test_support::Launch launch;
   launch.program = application;
   launch.raw_command_line = command_line;
+  launch.raw_is_ansi = ansi;
   launch.input = input;
   launch.working_dir = cwd;
   launch.merge_output = true;
   const test_support::Outcome run = test_support::Run(launch);
   return {run.exit_code, run.out};
+}
+
+}  // namespace
+
+Outcome RunRaw(const std::string& application, const std::string& command_line,
+               const std::string& input, const std::string& cwd) {
+  return RunCommandLine(application, command_line, true, input, cwd);
+}
+
+Outcome RunLine(const std::string& application, const std::string& command_line,
+                const std::string& input, const std::string& cwd) {
+  return RunCommandLine(application, command_line, false, input, cwd);
 }
 
 bool FileExists(const std::string& path) {

@@ -13,11 +13,15 @@ struct Outcome {
   std::string output;  // standard output and standard error, as bytes
 };
 
-// Runs `application` with exactly `command_line` as its raw command line
-// (its first word need not name the program), `input` as standard input,
-// in directory `cwd` (empty: the current one). Waits for the end.
+// Runs `application` with exactly `command_line`, bytes of the ANSI code
+// page, as its raw command line (its first word need not name the
+// program), `input` as standard input, in directory `cwd` (empty: the
+// current one). Waits for the end.
 Outcome RunRaw(const std::string& application, const std::string& command_line,
                const std::string& input = "", const std::string& cwd = "");
+// The same with a command line in UTF-8, as the programs hold theirs.
+Outcome RunLine(const std::string& application, const std::string& command_line,
+                const std::string& input = "", const std::string& cwd = "");
 
 // Whether `path` names an existing file.
 bool FileExists(const std::string& path);

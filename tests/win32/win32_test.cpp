@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "test_support/child_process.h"
+#include "test_support/expected_texts.h"
 #include "test_support/save_file.h"
 #include "test_support/temp_dir.h"
 #include "tests/win32/child_process.h"
@@ -37,11 +38,17 @@ Names ShownArguments(const std::string& command_line) {
   return args;
 }
 
-// The arguments that should follow argv[0].
+// The arguments that should follow argv[0], given in the ANSI code page of
+// the command line; the program holds them in UTF-8.
 void ExpectArguments(const std::string& command_line, Names rest) {
   SCOPED_TRACE(command_line);
+  for (std::string& arg : rest) arg = test_support::ProgramTextOfAnsi(arg);
   rest.insert(rest.begin(), BuiltProgram("show_args"));
   EXPECT_EQ(ShownArguments(command_line), rest);
+}
+
+fs::path Utf8Path(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
 }
 
 bool SetAttributes(const std::string& path, DWORD attributes) {
@@ -232,8 +239,19 @@ class Textswapc : public Win32Files {
     Options("[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\nOut1=b\r\n");
   }
   void Options(std::string_view text) { Put("opts.ini", text); }
+  // Whether a file named `name` can be made and found here: Wine stores
+  // names in the host's charset, taken from the host locale that LC_ALL
+  // names, and a host without it garbles them.
+  bool StoresName(const std::string& name) {
+    const std::string probe = name + ".probe";
+    WriteFileBytes(dir_.Join(probe), "");
+    const bool found =
+        platform::FindFiles(dir_.Join("*.probe")) == Names{probe};
+    fs::remove(Utf8Path(dir_.Join(probe)));
+    return found;
+  }
   Outcome Run(const std::string& arguments, const std::string& input = "") {
-    return RunRaw(program_, "textswapc " + arguments, input, dir_.path());
+    return RunLine(program_, "textswapc " + arguments, input, dir_.path());
   }
   std::string program_;
 };
@@ -483,10 +501,12 @@ TEST_F(Textswapc, CodePage932PassesOverASecondByte) {
   if (GetACP() != 932u && GetACP() != 936u) \
   GTEST_SKIP() << "ANSI code page is " << GetACP() << ", not 932 or 936"
 
-constexpr char kHyou[] = "\x95\\";  // 表 in 932
-constexpr char kSo[] = "\x83\\";    // ソ in 932
+// In UTF-8, as the programs and the tests hold names.
+const std::string kHyou =
+    test_support::ProgramTextOfAnsi("\x95\\");  // 表 in 932
+const std::string kSo = test_support::ProgramTextOfAnsi("\x83\\");  // ソ in 932
 
-// The plain files in `dir`, by the system's own search (the ANSI names).
+// The plain files in `dir`, by the system's own search.
 Names FilesIn(const std::string& dir) {
   Names names = platform::FindFiles(dir + "\\*");
   std::sort(names.begin(), names.end());
@@ -499,16 +519,11 @@ class DoubleByteNames : public Textswapc {
     Textswapc::SetUp();
     if (IsSkipped()) return;
     REQUIRE_DOUBLE_BYTE_CODE_PAGE();
-    // Wine stores names in the host's charset, taken from the host locale
-    // that LC_ALL names; a host without it garbles them.
-    const std::string probe = std::string(kHyou) + ".probe";
-    WriteFileBytes(dir_.Join(probe), "");
-    if (platform::FindFiles(dir_.Join("*.probe")) != Names{probe})
+    if (!StoresName(kHyou))
       GTEST_SKIP() << "Wine maps no double-byte file names on this host";
-    DeleteFileA(dir_.Join(probe).c_str());
   }
   void MakeDirectory(const std::string& name) {
-    ASSERT_TRUE(CreateDirectoryA(dir_.Join(name).c_str(), nullptr)) << name;
+    ASSERT_TRUE(fs::create_directory(Utf8Path(dir_.Join(name)))) << name;
   }
 };
 
@@ -560,13 +575,116 @@ TEST_F(DoubleByteNames, OptionsFileWithSuchANameIsRead) {
 TEST_F(DoubleByteNames, ProgramFileWithSuchANameFindsTheOptionsBesideIt) {
   MakeDirectory("bin");
   const std::string program = dir_.Join("bin\\") + kHyou + ".exe";
-  ASSERT_TRUE(CopyFileA(program_.c_str(), program.c_str(), TRUE));
+  fs::copy_file(Utf8Path(program_), Utf8Path(program));
   Put("bin\\textswap.ini",
       "[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\nOut1=d\r\n");
   Put("in\\a.txt", "a\r\n");
-  const Outcome run = RunRaw(program, "t -s in\\a.txt out", "", dir_.path());
+  const Outcome run = RunLine(program, "t -s in\\a.txt out", "", dir_.path());
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), "d\r\n");
+}
+
+// Names of every script, in UTF-8, and the bytes a pipe gets for each in
+// the ANSI code pages 1252, 1251 and 932: the ANSI name where the code
+// page spells it, its default character for each character it cannot
+// (each half of the emoji's surrogate pair), never a look-alike.
+struct ScriptName {
+  const char* script;
+  const char* name;
+  const char* ansi_1252;
+  const char* ansi_1251;
+  const char* ansi_932;
+};
+constexpr ScriptName kScriptNames[] = {
+    {"accented Latin", "\xC3\x84rger", "\xC4rger", "?rger", "?rger"},
+    {"Greek", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "??????",
+     "??????", "\x83\xA3\x83\xC9\x83\xC9?\x83\xC2\x83\xBF"},
+    {"Cyrillic", "\xD0\x92\xD1\x8B\xD0\xB2\xD0\xBE\xD0\xB4", "?????",
+     "\xC2\xFB\xE2\xEE\xE4", "\x84\x42\x84\x8D\x84\x72\x84\x80\x84\x74"},
+    {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC", "??", "??", "\x93\xFA\x96\x7B"},
+    {"emoji", "\xF0\x9F\x98\x80", "??", "??", "??"},
+};
+
+// What a pipe gets in text mode: every line feed as CR LF.
+std::string AsPiped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Run under code pages 1252, 1251 and 932, each by its LC_ALL.
+class ScriptNames : public Textswapc {
+ protected:
+  void SetUp() override {
+    Textswapc::SetUp();
+    if (IsSkipped()) return;
+    if (GetACP() != 1252u && GetACP() != 1251u && GetACP() != 932u)
+      GTEST_SKIP() << "ANSI code page is " << GetACP();
+    if (!StoresName(std::string(kScriptNames[3].name) + kScriptNames[4].name))
+      GTEST_SKIP() << "Wine maps no Unicode file names on this host";
+  }
+  static const char* Ansi(const ScriptName& n) {
+    return GetACP() == 1252u   ? n.ansi_1252
+           : GetACP() == 1251u ? n.ansi_1251
+                               : n.ansi_932;
+  }
+};
+
+// Each name as an input, its pattern's directory, the output directory
+// and the options file, in a dry run, a real run and a run that asks.
+TEST_F(ScriptNames, EveryNameIsFoundReadWrittenAndReportedInTheCodePage) {
+  for (const ScriptName& n : kScriptNames) {
+    SCOPED_TRACE(n.script);
+    const std::string name = n.name;
+    const std::string ansi = Ansi(n);
+    const std::string src = "src " + name, out = "out " + name;
+    ASSERT_TRUE(fs::create_directory(Utf8Path(dir_.Join(src))));
+    ASSERT_TRUE(fs::create_directory(Utf8Path(dir_.Join(out))));
+    Put(src + "\\" + name + ".txt", "a\r\n");
+    Put(name + ".ini",
+        "[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\nOut1=b\r\n");
+    const std::string args =
+        "\"" + src + "\\*.txt\" \"" + out + "\" \"" + name + ".ini\"";
+    const std::string shown_in = "src " + ansi + "\\" + ansi + ".txt";
+    const std::string shown_out = "out " + ansi + "\\" + ansi + ".txt";
+
+    const Outcome dry = Run("-n " + args);
+    EXPECT_EQ(dry.exit_code, 0) << dry.output;
+    EXPECT_EQ(
+        dry.output,
+        AsPiped("\n--- " + shown_in + "\n+++ " + shown_out +
+                "\n@@ -1 +1 @@\n-a\n+b\n" + test_support::Report(shown_out, 1) +
+                test_support::Summary(1, 1) + test_support::kPressEnter));
+    EXPECT_EQ(ListDirectory(dir_.Join(out)), Names{});
+
+    const Outcome run = Run(args);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output,
+              AsPiped(test_support::Report(shown_out, 1) +
+                      test_support::Summary(1, 1) + test_support::kPressEnter));
+    EXPECT_EQ(ListDirectory(dir_.Join(out)), Names{name + ".txt"});
+    EXPECT_EQ(ReadFileBytes(dir_.Join(out + "\\" + name + ".txt")), "b\r\n");
+
+    // The question names the file too; the reason of a missing one also.
+    const Outcome asked =
+        Run("\"" + src + "\\*.txt;" + src + "\\" + name + ".none\" \"" + out +
+                "\" \"" + name + ".ini\"",
+            "n\n");
+    EXPECT_EQ(asked.exit_code, 0) << asked.output;
+    EXPECT_EQ(asked.output,
+              AsPiped(test_support::OverwriteQuestion(shown_out) +
+                      "textswapc: src " + ansi + "\\" + ansi + ".none: " +
+                      // The system's text, in the code page too.
+                      platform::BytesForFile(
+                          platform::ErrorText(
+                              {platform::Error::kSystem, ERROR_FILE_NOT_FOUND}),
+                          common::TextEncoding::kProgram) +
+                      "\n" + test_support::Summary(0, 0) +
+                      test_support::kPressEnter));
+  }
 }
 
 }  // namespace
