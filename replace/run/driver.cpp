@@ -20,10 +20,6 @@
 namespace textswap {
 namespace {
 
-// The program's paths are UTF-8 (Windows) or bytes (POSIX): no byte of a
-// character is a separator, whatever the code page of the files' text.
-constexpr common::LeadBytes kNoLeadBytes{};
-
 bool HasWildcard(const std::string& path) {
   return path.find_first_of("*?") != std::string::npos;
 }
@@ -121,8 +117,8 @@ bool MeetsAShownOutput(const std::string& pattern,
 void MarkUnlistedOutputs(const std::string& name_pattern,
                          std::vector<FilePair>& files, const Context& context) {
   for (std::size_t begin = 0, end; begin < files.size(); begin = end) {
-    const std::string dir = DriveAndDirectory(
-        files[begin].output, context.path_style, context.lead_bytes);
+    const std::string dir =
+        DriveAndDirectory(files[begin].output, context.path_style);
     end = begin + 1;
     while (end < files.size() && files[end].output.size() > dir.size() &&
            files[end].output.starts_with(dir) &&
@@ -292,9 +288,9 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
 
   state.OptionsPath = a.slot[kIniFile];
   if (state.OptionsPath.empty()) {
-    state.OptionsPath = DriveAndDirectory(a.slot[kProgram], context.path_style,
-                                          kNoLeadBytes) +
-                        "textswap.ini";
+    state.OptionsPath =
+        DriveAndDirectory(a.slot[kProgram], context.path_style) +
+        "textswap.ini";
   }
   const std::vector<std::string> options_found =
       platform::FindFiles(state.OptionsPath);
@@ -308,7 +304,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   // one of the very name where case tells files apart.
   if (!HasWildcard(state.OptionsPath)) {
     const std::string dir =
-        DriveAndDirectory(state.OptionsPath, context.path_style, kNoLeadBytes);
+        DriveAndDirectory(state.OptionsPath, context.path_style);
     const std::string name = state.OptionsPath.substr(dir.size());
     const bool exact = std::find(options_found.begin(), options_found.end(),
                                  name) != options_found.end();
@@ -338,13 +334,13 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     state.DiffColour = context.colour_wanted();
 
   const std::string output_dir =
-      OutputDirectory(a.slot[kOutDir], context.path_style, kNoLeadBytes);
+      OutputDirectory(a.slot[kOutDir], context.path_style);
   std::string remaining = a.slot[kInPath];
   while (state.RunResult == 0 && !remaining.empty()) {
-    const std::string pattern = TakePattern(remaining, kNoLeadBytes);
+    const std::string pattern = TakePattern(remaining);
     if (pattern.empty()) continue;
     const std::string source_dir =
-        DriveAndDirectory(pattern, context.path_style, kNoLeadBytes);
+        DriveAndDirectory(pattern, context.path_style);
     const bool in_place = output_dir == source_dir;
     const std::string name_pattern = pattern.substr(source_dir.size());
     const auto process = [&](std::vector<FilePair>& files) {

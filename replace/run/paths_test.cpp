@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/lead_bytes.h"
-
 namespace textswap {
 namespace {
 
@@ -29,10 +27,10 @@ TEST(DriveAndDirectory, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(DriveAndDirectory(c.path, c.style, {}), c.expected);
+    EXPECT_EQ(DriveAndDirectory(c.path, c.style), c.expected);
   }
   const std::string deep = "C:\\" + std::string(300, 'd') + "\\x.txt";
-  EXPECT_EQ(DriveAndDirectory(deep, kWindows, {}), "C:\\");
+  EXPECT_EQ(DriveAndDirectory(deep, kWindows), "C:\\");
 }
 
 TEST(OutputDirectory, Cases) {
@@ -53,53 +51,36 @@ TEST(OutputDirectory, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outdir);
-    EXPECT_EQ(OutputDirectory(c.outdir, c.style, {}), c.expected);
+    EXPECT_EQ(OutputDirectory(c.outdir, c.style), c.expected);
   }
 }
 
-// 0x83 leads, as in code page 932, where 83 5C is a character whose second
-// byte is a backslash.
-common::LeadBytes FakeLeadBytes() { return test_support::LeadBytesOf({0x83}); }
-
-TEST(DriveAndDirectory, SecondByteIsNoSeparator) {
-  struct Case {
-    const char* path;
-    platform::PathStyle style;
-    const char* expected;
+// Names are UTF-8 on Windows, and Windows counts a path's characters in
+// UTF-16 units: a cut by bytes would take a directory higher up.
+TEST(DriveAndDirectory, CutsAWindowsPathAtItsCharactersNotItsBytes) {
+  const auto repeated = [](const char* text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
   };
-  const Case cases[] = {
-      {"\x83\\*.txt", kWindows, ""},
-      {"\x83\\\\*.txt", kWindows, "\x83\\\\"},
-      {"d\\\x83\\.ini", kWindows, "d\\"},
-      {"C:\\x\\\x83\\.exe", kWindows, "C:\\x\\"},
-      {"\x83:x", kWindows, ""},
-      {"d/\x83/", kPosix, "d/"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(DriveAndDirectory(c.path, c.style, FakeLeadBytes()), c.expected);
-  }
-}
-
-TEST(OutputDirectory, SecondByteIsNoSeparator) {
-  EXPECT_EQ(OutputDirectory("\x83\\", kWindows, FakeLeadBytes()), "\x83\\\\");
-  EXPECT_EQ(OutputDirectory("\x83\\\\", kWindows, FakeLeadBytes()), "\x83\\\\");
-  EXPECT_EQ(OutputDirectory("\x83\\", kWindows, {}), "\x83\\");
+  const std::string cjk = "C:\\" + repeated("\xE6\x97\xA5", 200) + "\\";
+  EXPECT_EQ(DriveAndDirectory(cjk + "a.txt", kWindows), cjk);
+  // An emoji is two units: 3 + 256 + 1 units are within 260, 262 are not.
+  const std::string emoji = "C:\\" + repeated("\xF0\x9F\x98\x80", 128) + "\\";
+  EXPECT_EQ(DriveAndDirectory(emoji + "a.txt", kWindows), emoji);
+  EXPECT_EQ(DriveAndDirectory("C:\\\xF0\x9F\x98\x80" + emoji.substr(3) + "a",
+                              kWindows),
+            "C:\\");
+  // A character whose code page bytes would end in 0x5C is no separator.
+  EXPECT_EQ(DriveAndDirectory("d\\\xE3\x82\xBD\\a.txt", kWindows),
+            "d\\\xE3\x82\xBD\\");
 }
 
 TEST(TakePattern, SplitsAtSemicolons) {
   std::string remaining = "a.txt;;b.txt;";
   std::vector<std::string> patterns;
-  while (!remaining.empty()) patterns.push_back(TakePattern(remaining, {}));
+  while (!remaining.empty()) patterns.push_back(TakePattern(remaining));
   EXPECT_EQ(patterns, (std::vector<std::string>{"a.txt", "", "b.txt"}));
-}
-
-TEST(TakePattern, SecondByteIsNoSeparator) {
-  common::LeadBytes lead{};
-  lead[0x81] = true;
-  std::string remaining = "\x81;x;y";
-  EXPECT_EQ(TakePattern(remaining, lead), "\x81;x");
-  EXPECT_EQ(remaining, "y");
 }
 
 }  // namespace

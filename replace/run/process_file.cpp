@@ -196,9 +196,8 @@ Ending ShowOrJudge(const std::string& source_path,
     return {Ending::kLeftAlone};
   // A save that would be refused is the real run's failed save, and
   // nothing of the file is shown.
-  const bool in_shown_directory = state.ShownDirectories.contains(OutputKey(
-      DriveAndDirectory(output_path, context.path_style, context.lead_bytes),
-      context));
+  const bool in_shown_directory = state.ShownDirectories.contains(
+      OutputKey(DriveAndDirectory(output_path, context.path_style), context));
   if (!in_shown_directory && !platform::SaveWouldBegin(output_path, &error))
     return {Ending::kNotSaved, error};
   if (!ShowChanges(source_path, output_path, long_lines, table, state, context,

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kBatchFiles = 512;
 
 std::string OutputDirectoryOf(const std::string& path, const Context& context) {
-  return DriveAndDirectory(path, context.path_style, context.lead_bytes);
+  return DriveAndDirectory(path, context.path_style);
 }
 
 // The directory above `dir` (which ends in a separator).
