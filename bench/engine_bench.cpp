@@ -44,10 +44,31 @@ BENCHMARK(ManyCandidates)
     ->Unit(benchmark::kMillisecond);
 
 void NoOccurrence(benchmark::State& bench) {
-  Run(bench, engine_work::NoOccurrence(), MakeTable(false, false, bench.range(0)));
+  Run(bench, engine_work::NoOccurrence(),
+      MakeTable(false, false, bench.range(0)));
 }
-BENCHMARK(NoOccurrence)->Arg(1)->Arg(10)->ArgName("pairs")->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(NoOccurrence)
+    ->Arg(1)
+    ->Arg(10)
+    ->ArgName("pairs")
+    ->Unit(benchmark::kMillisecond);
+
+// The same French and German text as Latin-1 (ANSI) and as UTF-8.
+void Accented(benchmark::State& bench) {
+  static const std::string utf8 = engine_work::AccentedText();
+  static const std::string ansi = engine_work::Latin1(utf8);
+  const bool ignore_case = bench.range(1);
+  const int pairs = static_cast<int>(bench.range(2));
+  if (bench.range(0)) {
+    Run(bench, utf8, engine_work::MakeUtf8Table(ignore_case, false, pairs));
+  } else {
+    Run(bench, ansi, MakeTable(ignore_case, false, pairs));
+  }
+}
+BENCHMARK(Accented)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 10}})
+    ->ArgNames({"utf8", "icase", "pairs"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace textswap

@@ -2,7 +2,8 @@
 // of the replacement rules.
 //
 // Input: a flags byte (1 ignore_case, 2 words_only, 4 double-byte, 8 whole
-// file), then NUL-separated fields: text, dividers, lead bytes (each taken
+// file, 16 UTF-8 text: the code page's lead bytes ignored, case folded per
+// character), then NUL-separated fields: text, dividers, lead bytes (each taken
 // with its high bit set), then up to three search/replacement pairs.
 #include <cstdint>
 #include <cstdio>
@@ -52,17 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (in.flags & 4) {
     for (unsigned char b : in.Field(2)) lead[b | 0x80] = true;
   }
-  const test_support::EngineModel model(ignore_case, words_only, dividers, lead,
-                                        test_support::AsciiUpper);
+  const bool utf8 = (in.flags & 16) != 0;
+  const test_support::EngineModel model =
+      utf8 ? test_support::EngineModel(ignore_case, words_only, dividers,
+                                       test_support::EngineModel::Utf8{})
+           : test_support::EngineModel(ignore_case, words_only, dividers, lead,
+                                       test_support::AsciiUpper);
   const textswap::CaseMap case_map(test_support::AsciiUpper, lead);
   textswap::ReplaceTable table;
   table.Rules.ignore_case = ignore_case;
   table.Rules.words_only = words_only;
   table.Rules.UseLeadBytes(lead);
   table.Rules.divider = textswap::MakeDividerSet(dividers, lead);
+  if (utf8) table.Rules.UseUtf8(dividers);
   for (size_t f = 3; f + 1 < in.fields.size() && f < 9; f += 2) {
     std::string search = in.Field(f);
-    if (ignore_case) search = Upper(search);
+    if (ignore_case && !utf8) search = Upper(search);
     table.SearchList.push_back(search);
     table.ReplaceList.push_back(in.Field(f + 1));
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "replace/engine/character_replace.h"
+
 namespace textswap {
 namespace {
 
@@ -190,6 +192,28 @@ std::int64_t ReplaceInText(std::string_view text, const Pattern& search,
       .count;
 }
 
+void MatchRules::UseUtf8(std::string_view dividers) {
+  text = TextKind::kUtf8;
+  double_byte = false;
+  lead_bytes = nullptr;
+  divider = {};
+  wide_dividers.clear();
+  dividers = dividers.substr(0, dividers.find('\0'));
+  for (std::size_t pos = 0; pos < dividers.size();) {
+    const Utf8Char c = DecodeAt(dividers, pos);
+    pos += c.size;
+    if (c.opaque) continue;
+    if (c.code < 0x80) {
+      divider[c.code] = true;
+    } else {
+      wide_dividers.push_back(c.code);
+    }
+  }
+  std::sort(wide_dividers.begin(), wide_dividers.end());
+  wide_dividers.erase(std::unique(wide_dividers.begin(), wide_dividers.end()),
+                      wide_dividers.end());
+}
+
 void MatchRules::UseLeadBytes(const common::LeadBytes& lead) {
   double_byte = common::IsDoubleByte(lead);
   lead_bytes = double_byte ? &lead : nullptr;
@@ -197,8 +221,10 @@ void MatchRules::UseLeadBytes(const common::LeadBytes& lead) {
 
 Pattern LinePattern(std::string_view search, const MatchRules& rules,
                     const CaseMap& case_map) {
-  // A double-byte code page upper-cases the line itself.
-  return Pattern(search, rules.ignore_case && !rules.double_byte
+  // A double-byte code page upper-cases the line itself; UTF-8 text comes
+  // here with case kept only.
+  return Pattern(search, rules.ignore_case && !rules.double_byte &&
+                                 rules.text == TextKind::kAnsi
                              ? case_map.Table()
                              : nullptr);
 }
@@ -207,6 +233,14 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
                            std::string_view replacement,
                            const MatchRules& rules, const CaseMap& case_map,
                            EngineScratch& scratch, std::string& out) {
+  if (rules.text == TextKind::kUtf8 &&
+      !BytesAgreeWithCharacters(search, rules)) {
+    const std::int64_t count =
+        ReplaceCharacters(line, CharacterPattern(search, rules), replacement,
+                          rules, scratch.folded, out);
+    if (count == 0) out.append(line);
+    return count;
+  }
   return ReplaceInLine(line, LinePattern(search, rules, case_map), replacement,
                        rules, case_map, scratch, out);
 }

@@ -8,19 +8,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/characters.h"
 #include "replace/engine/case_map.h"
 #include "replace/engine/searcher.h"
+#include "replace/engine/text_encoding.h"
+#include "replace/engine/utf8_text.h"
 
 namespace textswap {
 
 // How candidates are found and judged, prepared once per run.
 struct MatchRules {
-  bool ignore_case = false;  // search an upper-cased copy of the line
+  bool ignore_case = false;  // ANSI: search an upper-cased copy of the line
   bool words_only = false;   // accept whole words only
-  // Bytes that separate words; see MakeDividerSet.
+  // What the text is; see text_encoding.h.
+  TextKind text = TextKind::kAnsi;
+  // Bytes that separate words; see MakeDividerSet. In UTF-8 the ASCII
+  // divider characters only.
   std::array<bool, 256> divider{};
+  // UTF-8: the divider characters beyond ASCII, in order.
+  std::vector<char32_t> wide_dividers;
   // The ANSI code page has double-byte characters: a line goes through
   // the upper-casing whole, and occurrences must start characters.
   bool double_byte = false;
@@ -30,6 +38,11 @@ struct MatchRules {
   // Takes the code page's lead bytes; a double-byte set must outlive the
   // rules.
   void UseLeadBytes(const common::LeadBytes& lead);
+
+  // Makes the rules those of UTF-8 text: no lead bytes, whatever the code
+  // page, and as dividers the characters of `dividers` (UTF-8, up to a NUL
+  // byte; its opaque bytes are none).
+  void UseUtf8(std::string_view dividers);
 };
 
 // A byte is a divider when it occurs in `dividers` (up to a NUL byte) other
@@ -37,9 +50,10 @@ struct MatchRules {
 std::array<bool, 256> MakeDividerSet(std::string_view dividers,
                                      const common::LeadBytes& lead_bytes);
 
-// Reused buffer for the upper-cased copy of the line.
+// Reused buffers for the upper-cased or case-folded copy of the line.
 struct EngineScratch {
   std::string probe;
+  FoldedText folded;
 };
 
 // Appends `line` to `out` with every accepted occurrence of `search`
@@ -51,7 +65,9 @@ struct EngineScratch {
 // (judged from the start of the line) is passed over. With rules.words_only
 // a candidate is accepted only when its neighbours in `line` are dividers
 // or the line's ends; after a rejected one the search goes on one byte
-// after its start. An empty `search` replaces nothing.
+// after its start. An empty `search` replaces nothing. In UTF-8 text
+// (rules.text) it is ReplaceCharacters: `search` is then the table's text
+// as written, case-folded by the engine when case is ignored.
 std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
                            std::string_view replacement,
                            const MatchRules& rules, const CaseMap& case_map,
@@ -61,7 +77,9 @@ std::int64_t ReplaceInLine(std::string_view line, std::string_view search,
 Pattern LinePattern(std::string_view search, const MatchRules& rules,
                     const CaseMap& case_map);
 
-// ReplaceInLine with the pattern made by LinePattern.
+// ReplaceInLine with the pattern made by LinePattern; in UTF-8 text only
+// for a search string whose bytes agree with its characters (see
+// BytesAgreeWithCharacters).
 std::int64_t ReplaceInLine(std::string_view line, const Pattern& search,
                            std::string_view replacement,
                            const MatchRules& rules, const CaseMap& case_map,

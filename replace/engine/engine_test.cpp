@@ -4,22 +4,14 @@
 
 #include "replace/run/options.h"
 #include "test_support/ascii_upper.h"
+#include "test_support/replace_outcome.h"
 
 namespace textswap {
 namespace {
 
 using test_support::AsciiUpper;
 
-struct Outcome {
-  std::string line;
-  std::int64_t count;
-  bool operator==(const Outcome& o) const {
-    return line == o.line && count == o.count;
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  return os << "'" << o.line << "' (" << o.count << ")";
-}
+using Outcome = test_support::ReplaceOutcome;
 
 Outcome Replace(std::string_view line, std::string_view search,
                 std::string_view replacement, bool ignore_case, bool words_only,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "replace/engine/character_replace.h"
 #include "replace/engine/engine.h"
 #include "replace/engine/line_model.h"
 
@@ -14,10 +15,19 @@ namespace {
 // the cache.
 constexpr size_t kBlockSize = size_t{1} << 14;
 
-// Whether a text of whole lines, each ended by CR LF, gives line by line
-// what ReplaceInText gives for it at once: no occurrence can span a line
-// end, and a line end next to a candidate judges it as the line's end
-// would. Then the text goes through the passes by blocks.
+// Whether a text of whole lines, each ended by CR LF, gives what its
+// lines give one at a time: no search string spans a line end, and a line
+// end next to a candidate judges it as the end of its line would.
+bool LinesDivide(const ReplaceTable& table) {
+  for (const std::string& search : table.SearchList)
+    if (search.find_first_of("\r\n") != std::string::npos) return false;
+  return !table.Rules.words_only ||
+         (table.Rules.divider['\r'] && table.Rules.divider['\n']);
+}
+
+// Whether ReplaceInText over a text of whole lines gives what it gives
+// line by line: the lines divide, and the upper-casing keeps CR and LF.
+// Then the text goes through the passes by blocks.
 bool BlocksAgreeWithLines(const ReplaceTable& table, const CaseMap& case_map) {
   if (table.Rules.double_byte) return false;
   if (table.Rules.ignore_case) {
@@ -25,12 +35,17 @@ bool BlocksAgreeWithLines(const ReplaceTable& table, const CaseMap& case_map) {
     if (!upper || (*upper)['\r'] != '\r' || (*upper)['\n'] != '\n')
       return false;
   }
-  if (table.Rules.words_only &&
-      !(table.Rules.divider['\r'] && table.Rules.divider['\n']))
-    return false;
+  return LinesDivide(table);
+}
+
+// Whether UTF-8 text must be searched character by character: the byte
+// search would find what whole characters do not (see
+// BytesAgreeWithCharacters).
+bool ByCharacters(const ReplaceTable& table) {
+  if (table.Rules.text != TextKind::kUtf8) return false;
   for (const std::string& search : table.SearchList)
-    if (search.find_first_of("\r\n") != std::string::npos) return false;
-  return true;
+    if (!BytesAgreeWithCharacters(search, table.Rules)) return true;
+  return false;
 }
 
 // Room for one pass of a pattern of `search_size` bytes over `text_size`
@@ -200,7 +215,15 @@ struct TextRewriter::Impl {
         case_map(case_map),
         changes(changes),
         pieces(sink, piece_size, size_hint),
-        by_blocks(BlocksAgreeWithLines(table, case_map)) {
+        by_characters(ByCharacters(table)),
+        lines_divide(LinesDivide(table)),
+        by_blocks(!by_characters && BlocksAgreeWithLines(table, case_map)) {
+    if (by_characters) {
+      character_patterns.reserve(table.SearchList.size());
+      for (const std::string& search : table.SearchList)
+        character_patterns.emplace_back(search, table.Rules);
+      return;
+    }
     if (!by_blocks) {
       line_patterns.reserve(table.SearchList.size());
       for (const std::string& search : table.SearchList)
@@ -216,6 +239,7 @@ struct TextRewriter::Impl {
   }
 
   bool AddLineByLine(std::string_view chunk);
+  bool AddByCharacters(std::string_view chunk);
   bool AddBlocks(std::string_view chunk);
   bool ThroughPasses(std::string_view block, bool final);
   bool Emit(std::string_view text);
@@ -224,7 +248,12 @@ struct TextRewriter::Impl {
   const CaseMap& case_map;
   std::int64_t& changes;
   Pieces pieces;
+  const bool by_characters;
+  // By characters, whether lines may go through the pairs together.
+  const bool lines_divide;
   const bool by_blocks;
+  std::vector<CharacterPattern> character_patterns;  // by characters
+  FoldedText folded;
   std::vector<Pass> passes;
   std::vector<std::string> pass_out;  // what each pass but the last made
   EngineScratch scratch;
@@ -261,6 +290,47 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
                                case_map, scratch, out);
     }
     out.append(kLineEnd);
+    if (pieces.Full() && !pieces.Hand()) return false;
+  }
+  return true;
+}
+
+// A chunk of whole lines goes through the pairs in parts of whole lines,
+// each about a block, so that its folds and passes stay in the cache; a
+// line ends a part, so every line goes through every pair whole. Where
+// the lines would not give what they give alone (see LinesDivide), the
+// parts are single lines without their line ends.
+bool TextRewriter::Impl::AddByCharacters(std::string_view chunk) {
+  LineEnds ends(chunk);
+  size_t pos = 0;
+  while (pos < chunk.size()) {
+    std::string_view text;
+    if (lines_divide) {
+      const size_t cut = pos + kBlockSize >= chunk.size()
+                             ? chunk.size()
+                             : ends.Skip(ends.Find(pos + kBlockSize));
+      text = chunk.substr(pos, cut - pos);
+      pos = cut;
+    } else if (!NextLine(chunk, pos, text)) {
+      break;
+    }
+    if (lines_divide && !OnlyCrLf(text)) {
+      with_crlf.clear();
+      AppendWithCrLf(text, with_crlf);
+      text = with_crlf;
+    }
+    for (size_t j = 0; j < table.SearchList.size(); ++j) {
+      next.clear();
+      const std::int64_t count =
+          ReplaceCharacters(text, character_patterns[j], table.ReplaceList[j],
+                            table.Rules, folded, next);
+      if (count == 0) continue;
+      changes += count;
+      current.swap(next);
+      text = current;
+    }
+    pieces.out.append(text);
+    if (!lines_divide) pieces.out.append(kLineEnd);
     if (pieces.Full() && !pieces.Hand()) return false;
   }
   return true;
@@ -342,13 +412,14 @@ TextRewriter::~TextRewriter() = default;
 bool TextRewriter::Add(std::string_view chunk) {
   if (chunk.empty()) return true;
   impl_->last_byte = chunk.back();
+  if (impl_->by_characters) return impl_->AddByCharacters(chunk);
   return impl_->by_blocks ? impl_->AddBlocks(chunk)
                           : impl_->AddLineByLine(chunk);
 }
 
 bool TextRewriter::Finish() {
-  if (impl_->by_blocks) {
-    if (!impl_->ThroughPasses({}, true)) return false;
+  if (impl_->by_blocks || (impl_->by_characters && impl_->lines_divide)) {
+    if (impl_->by_blocks && !impl_->ThroughPasses({}, true)) return false;
     // A last line without a line end has not had its CR LF yet.
     if (impl_->last_byte != '\r' && impl_->last_byte != '\n')
       impl_->pieces.out.append(kLineEnd);

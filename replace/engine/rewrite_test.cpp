@@ -17,6 +17,19 @@ namespace {
 
 void NoUpper(char*, std::size_t) {}
 
+TEST(RewriteText, Utf8LineEndFromAReplacementIsFoundByALaterPair) {
+  ReplaceTable table;
+  table.Rules.ignore_case = true;
+  table.Rules.UseUtf8(" \n\r");
+  table.SearchList = {"Café", "\nB"};
+  table.ReplaceList = {"a\nb", "X"};
+  const CaseMap case_map(NoUpper, {});
+  std::int64_t changes = 0;
+  EXPECT_EQ(RewriteText("CAFÉ\ncafé\n", table, case_map, changes),
+            "aX\r\naX\r\n");
+  EXPECT_EQ(changes, 4);
+}
+
 TEST(RewriteText, PairsApplyInTableOrderToWhatTheLastLeft) {
   ReplaceTable table;
   table.SearchList = {"a", "b", "cc"};
@@ -37,6 +50,58 @@ TEST(RewriteText, LineEmptiedByTheTableStays) {
   EXPECT_EQ(RewriteText("gone\nkeep\n", table, case_map, changes),
             "\r\nkeep\r\n");
   EXPECT_EQ(changes, 1);
+}
+
+// The whole text at once, handed on in small pieces, and read in chunks
+// of any size: each gives `expected`.
+void ExpectEveryWayGives(const std::string& content, const ReplaceTable& table,
+                         const CaseMap& case_map, const std::string& expected,
+                         std::int64_t expected_changes, bool small_chunks,
+                         std::mt19937& random) {
+  std::int64_t changes = 0;
+  const std::string got = RewriteText(content, table, case_map, changes);
+  EXPECT_TRUE(got == expected);  // too long to print
+  EXPECT_EQ(changes, expected_changes);
+
+  // Handed on in small pieces, the same bytes arrive.
+  std::string pieced;
+  bool empty_piece = false;
+  changes = 0;
+  EXPECT_TRUE(RewriteText(
+      content, table, case_map, changes,
+      [&](std::string_view piece) {
+        empty_piece |= piece.empty();
+        pieced.append(piece);
+        return true;
+      },
+      1 + random() % 5000));
+  EXPECT_TRUE(pieced == expected);
+  EXPECT_FALSE(empty_piece);
+  EXPECT_EQ(changes, expected_changes);
+
+  // Read in chunks, in reads of any size, the same again: by blocks the
+  // chunks are cut anywhere, and occurrences span them.
+  test_support::StringInput input(
+      content, [&](std::size_t) { return 1 + random() % 3000; });
+  std::string buffer;
+  std::string streamed;
+  changes = 0;
+  TextRewriter rewriter(
+      table, case_map, changes,
+      [&](std::string_view piece) {
+        streamed.append(piece);
+        return true;
+      },
+      content.size(), 1 + random() % 5000);
+  const size_t chunk_size =
+      small_chunks ? 1 + random() % 16 : 1 + random() % 2000;
+  LineChunks chunks(input, buffer, chunk_size, rewriter.WholeLines());
+  std::string_view lines;
+  while (chunks.Next(lines)) EXPECT_TRUE(rewriter.Add(lines));
+  EXPECT_FALSE(chunks.Failed());
+  EXPECT_TRUE(rewriter.Finish());
+  EXPECT_TRUE(streamed == expected);
+  EXPECT_EQ(changes, expected_changes);
 }
 
 // Whole blocks of lines go through the table at once; this checks them
@@ -86,50 +151,57 @@ TEST(RewriteText, AgreesWithTheLiteralStepsLineByLine) {
     const std::string expected = *model.RewriteText(
         content, table.SearchList, table.ReplaceList, expected_changes);
     SCOPED_TRACE(round);
-    std::int64_t changes = 0;
-    const std::string got = RewriteText(content, table, case_map, changes);
-    EXPECT_TRUE(got == expected);  // too long to print
-    EXPECT_EQ(changes, expected_changes);
+    ExpectEveryWayGives(content, table, case_map, expected, expected_changes,
+                        round % 2, random);
+  }
+}
 
-    // Handed on in small pieces, the same bytes arrive.
-    std::string pieced;
-    bool empty_piece = false;
-    changes = 0;
-    EXPECT_TRUE(RewriteText(
-        content, table, case_map, changes,
-        [&](std::string_view piece) {
-          empty_piece |= piece.empty();
-          pieced.append(piece);
-          return true;
-        },
-        1 + random() % 5000));
-    EXPECT_TRUE(pieced == expected);
-    EXPECT_FALSE(empty_piece);
-    EXPECT_EQ(changes, expected_changes);
+TEST(RewriteText, Utf8AgreesWithTheCharacterByCharacterSteps) {
+  std::mt19937 random(11);
+  const CaseMap case_map(test_support::AsciiUpper, {});
+  // Letters whose folds are longer, shorter or as long, a divider beyond
+  // ASCII, opaque bytes, the pieces of a character and a line end.
+  const std::vector<std::string> alphabet = {
+      "a", "A", "k", "K", "\u212A", "s", "\u017F", "é", "É", "\u023A", "\u2C65",
+      " ", ",", "«", "\xC3", "\xA9", "\xED\xA0\x80", "σ", "Σ", "ς",
+      // in a search string or a replacement, a line end inside a line
+      "\n"};
+  const auto word = [&](size_t max_letters) {
+    std::string text;
+    for (size_t n = random() % (max_letters + 1); n > 0; --n)
+      text += alphabet[random() % alphabet.size()];
+    return text;
+  };
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
+  for (int round = 0; round < 80; ++round) {
+    ReplaceTable table;
+    table.Rules.ignore_case = random() % 4 != 0;
+    table.Rules.words_only = random() % 2;
+    // Where line ends are no dividers, lines go through the pairs alone.
+    const std::string dividers =
+        std::string(random() % 2 ? "," : ",«") + (random() % 3 ? " \n\r" : " ");
+    table.Rules.UseUtf8(dividers);
+    for (int j = random() % 4; j > 0; --j) {
+      std::string search = word(3);
+      if (search.empty()) search = "a";
+      table.SearchList.push_back(search);
+      table.ReplaceList.push_back(word(3));
+    }
+    const size_t size = round % 10 == 0 ? 100000 : random() % 300;
+    std::string content;
+    while (content.size() < size)
+      content += word(20) + ends[random() % ends.size()];
+    if (random() % 2) content += "K";
 
-    // Read in chunks, in reads of any size, the same again: by blocks the
-    // chunks are cut anywhere, and occurrences span them.
-    test_support::StringInput input(
-        content, [&](std::size_t) { return 1 + random() % 3000; });
-    std::string buffer;
-    std::string streamed;
-    changes = 0;
-    TextRewriter rewriter(
-        table, case_map, changes,
-        [&](std::string_view piece) {
-          streamed.append(piece);
-          return true;
-        },
-        content.size(), 1 + random() % 5000);
-    const size_t chunk_size =
-        round % 2 ? 1 + random() % 16 : 1 + random() % 2000;
-    LineChunks chunks(input, buffer, chunk_size, rewriter.WholeLines());
-    std::string_view lines;
-    while (chunks.Next(lines)) EXPECT_TRUE(rewriter.Add(lines));
-    EXPECT_FALSE(chunks.Failed());
-    EXPECT_TRUE(rewriter.Finish());
-    EXPECT_TRUE(streamed == expected);
-    EXPECT_EQ(changes, expected_changes);
+    std::int64_t expected_changes = 0;
+    const test_support::EngineModel model(table.Rules.ignore_case,
+                                          table.Rules.words_only, dividers,
+                                          test_support::EngineModel::Utf8{});
+    const std::string expected = *model.RewriteText(
+        content, table.SearchList, table.ReplaceList, expected_changes);
+    SCOPED_TRACE(round);
+    ExpectEveryWayGives(content, table, case_map, expected, expected_changes,
+                        round % 2, random);
   }
 }
 
