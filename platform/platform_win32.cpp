@@ -456,23 +456,26 @@ class Win32Profile : public Profile {
 
   std::vector<std::string> Keys(const std::string& section) override {
     std::vector<std::string> keys;
-    if (full_path_.empty()) return keys;
+    const std::optional<std::wstring> wide_section = WideFromUtf8(section);
+    if (full_path_.empty() || !wide_section) return keys;
     // Without a key name the reader lists the section's keys, each ended
     // by a NUL; a list cut by the buffer's end comes back 2 short of it.
-    std::string buf(kProfileBufferSize, '\0');
+    std::wstring buf(kProfileBufferSize, L'\0');
     DWORD len;
     for (;;) {
       const DWORD size = static_cast<DWORD>(buf.size());
-      len = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", &buf[0],
-                                       size, full_path_.c_str());
+      len = ::GetPrivateProfileStringW(wide_section->c_str(), nullptr, L"",
+                                       &buf[0], size, full_path_.c_str());
       if (len + 2 < size || size >= kProfileBufferMax) break;
       buf.resize(size * 2);
     }
     std::set<std::string> seen;
     for (std::size_t at = 0; at < len;) {
-      std::size_t end = buf.find('\0', at);
-      if (end == std::string::npos || end > len) end = len;
-      std::string key = buf.substr(at, end - at);
+      std::size_t end = buf.find(L'\0', at);
+      if (end == std::wstring::npos || end > len) end = len;
+      // A name, the program's text: UTF-8.
+      std::string key =
+          Utf8FromWide(std::wstring_view(buf).substr(at, end - at));
       at = end + 1;
       // Wine lists a comment line as a key.
       if (key.empty() || key.front() == ';') continue;
