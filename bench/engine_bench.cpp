@@ -70,6 +70,26 @@ BENCHMARK(Accented)
     ->ArgNames({"utf8", "icase", "pairs"})
     ->Unit(benchmark::kMillisecond);
 
+// Russian text in code page 1251 (ANSI) and in UTF-8, a Cyrillic needle:
+// no letter of it is matched by its own bytes alone.
+void Cyrillic(benchmark::State& bench) {
+  static const std::string utf8 = engine_work::CyrillicText();
+  static const std::string ansi = engine_work::Cp1251(utf8);
+  const bool ignore_case = bench.range(1);
+  const bool as_utf8 = bench.range(0);
+  ReplaceTable table = as_utf8
+                           ? engine_work::MakeUtf8Table(ignore_case, false, 0)
+                           : MakeTable(ignore_case, false, 0);
+  const std::string needle = as_utf8 ? "иголка" : engine_work::Cp1251("иголка");
+  table.SearchList.push_back(needle);
+  table.ReplaceList.push_back("pin");
+  Run(bench, as_utf8 ? utf8 : ansi, table);
+}
+BENCHMARK(Cyrillic)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"utf8", "icase"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace textswap
 

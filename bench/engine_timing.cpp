@@ -70,6 +70,16 @@ int main() {
        work::MakeTable(false, false, 10)},
       {"no occurrence 8 MB", work::NoOccurrence(),
        work::MakeTable(false, false, 1)},
+      {"French and German 8 MB, Latin-1, ignore case",
+       work::Latin1(work::AccentedText()), work::MakeTable(true, false, 1)},
+      {"French and German 8 MB, UTF-8, ignore case", work::AccentedText(),
+       work::MakeUtf8Table(true, false, 1)},
+      {"French and German 8 MB, Latin-1, ignore case, ten pairs",
+       work::Latin1(work::AccentedText()), work::MakeTable(true, false, 10)},
+      {"French and German 8 MB, UTF-8, ignore case, ten pairs",
+       work::AccentedText(), work::MakeUtf8Table(true, false, 10)},
+      {"French and German 8 MB, UTF-8, ignore case, whole words",
+       work::AccentedText(), work::MakeUtf8Table(true, true, 1)},
   };
   for (const Item& item : items)
     std::printf("%s\t%.2f\n", item.name, Rewrite(item.content, item.table));

@@ -50,43 +50,69 @@ inline std::string NoOccurrence() {
   return text;
 }
 
-// Short CR LF lines of French and German words, a fifth of them with a
-// letter beyond ASCII, and an occasional needle; UTF-8.
+// 8 MB of lines of ten words each, ended by CR LF: words drawn from
+// `words`, and now and then `needle`.
+template <size_t kCount>
+std::string WordLines(const char* const (&words)[kCount], const char* needle) {
+  std::string text;
+  unsigned state = 1;
+  size_t word = 0;
+  while (text.size() < (size_t{8} << 20)) {
+    state = state * 1103515245u + 12345u;
+    text += (state >> 16) % 97 == 0 ? needle : words[(state >> 16) % kCount];
+    text += ++word % 10 == 0 ? "\r\n" : " ";
+  }
+  return text;
+}
+
+// French and German words, a fifth of them with a letter beyond ASCII;
+// UTF-8.
 inline std::string AccentedText() {
   static const char* const kWords[] = {
       "Größe", "und",   "café",  "der",    "naïve", "Straße", "über", "les",
       "Ärger", "élève", "nicht", "crème",  "zwölf", "à",      "Noël", "Bäume",
       "mit",   "été",   "Frühe", "der",    "déjà",  "Käse",   "wir",  "où",
       "die",   "Öl",    "sind",  "garçon", "Tür",   "pour",   "eine", "fête"};
-  std::string text;
-  unsigned state = 1;
-  size_t line = 0;
-  while (text.size() < (size_t{8} << 20)) {
-    state = state * 1103515245u + 12345u;
-    text += (state >> 16) % 97 == 0 ? "needle" : kWords[(state >> 16) % 32];
-    if (++line % 10 == 0) {
-      text += "\r\n";
-    } else {
-      text += ' ';
-    }
-  }
-  return text;
+  return WordLines(kWords, "needle");
 }
 
-// UTF-8 text of characters below U+0100 in Latin-1, the 8-bit text that
-// holds the same characters.
-inline std::string Latin1(std::string_view utf8) {
+// Russian words, every letter in А-я; UTF-8.
+inline std::string CyrillicText() {
+  static const char* const kWords[] = {
+      "и",      "в",     "не",    "на",      "Москва", "он",    "что",
+      "город",  "была",  "очень", "большой", "река",   "дом",   "мы",
+      "Россия", "время", "год",   "день",    "рука",   "жизнь", "глаза"};
+  return WordLines(kWords, "иголка");
+}
+
+// UTF-8 text of ASCII and two-byte characters in an 8-bit code page, each
+// character beyond ASCII given by `byte_of` its code point.
+inline std::string EightBit(std::string_view utf8,
+                            unsigned char (*byte_of)(unsigned code)) {
   std::string text;
   for (size_t i = 0; i < utf8.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       text += static_cast<char>(b);
-    } else {
-      text += static_cast<char>(((b & 0x03) << 6) |
-                                (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+      continue;
     }
+    const unsigned code =
+        ((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    text += static_cast<char>(byte_of(code));
   }
   return text;
+}
+
+// The same characters in Latin-1 (below U+0100) and in code page 1251
+// (the letters А-я).
+inline std::string Latin1(std::string_view utf8) {
+  return EightBit(
+      utf8, [](unsigned code) { return static_cast<unsigned char>(code); });
+}
+inline std::string Cp1251(std::string_view utf8) {
+  return EightBit(utf8, [](unsigned code) {
+    return static_cast<unsigned char>(code - 0x410 + 0xC0);
+  });
 }
 
 // MakeTable for UTF-8 text.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace textswap {
 
@@ -26,8 +27,8 @@ inline char32_t SimpleFold(char32_t c) {
                                kFoldDelta[kFoldBlockOf[block]][c & 127]);
 }
 
-// Whether `folded`, a code point that folds to itself, is the fold of no
-// other code point: then only the character itself folds to it.
-bool FoldsAlone(char32_t folded);
+// The code points other than `folded` itself that fold to it, in order
+// (none for most; 'k' has 'K' and the Kelvin sign).
+std::span<const char32_t> FoldedFrom(char32_t folded);
 
 }  // namespace textswap

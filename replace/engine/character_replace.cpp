@@ -41,34 +41,59 @@ Character KeyOf(const Utf8Char& c, bool ignore_case) {
   return {ignore_case ? SimpleFold(c.code) : c.code, false};
 }
 
-// ASCII's upper-case letters as lower case, every other byte as it is.
-const FoldTable& AsciiFold() {
+// The byte search's folding with case ignored: loose, so that every case
+// of most letters gives the same bytes (ASCII's two cases; a continuation
+// byte and the one 0x20 from it, as Latin-1's É and é; a two-byte lead
+// byte and the one 0x01 from it, as Cyrillic Р and р). Other characters
+// fold to the same bytes too, so a candidate is only where an occurrence
+// may be, and its characters are compared after.
+const FoldTable& LooseFold() {
   static const FoldTable table = [] {
     FoldTable t{};
-    for (int b = 0; b < 256; ++b)
-      t[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b | 0x20 : b);
+    for (int b = 0; b < 256; ++b) {
+      int folded = b;
+      if (b >= 'A' && b <= 'Z') folded = b | 0x20;
+      if (b >= 0x80 && b <= 0xBF) folded = b & ~0x20;
+      if (b >= 0xC2 && b <= 0xDF) folded = b & ~0x01;
+      t[b] = static_cast<unsigned char>(folded);
+    }
     return t;
   }();
   return table;
 }
 
-// Whether only the character's own bytes match it: with case ignored,
-// also the other case of an ASCII letter (which AsciiFold folds), but no
-// character beyond ASCII that folds to it (the Kelvin sign to k).
-bool OnlyItsBytes(const Character& c, bool ignore_case) {
+std::string Utf8Of(char32_t code) {
+  std::string bytes;
+  AppendUtf8(code, bytes);
+  return bytes;
+}
+
+std::string Loosely(std::string bytes) {
+  for (char& b : bytes)
+    b = static_cast<char>(LooseFold()[static_cast<unsigned char>(b)]);
+  return bytes;
+}
+
+// Whether the byte search finds every character that `c` matches: case
+// kept, a character matches only its own bytes; case ignored, every
+// character that folds to it must give its bytes under LooseFold (the
+// Kelvin sign, three bytes, does not give k's one).
+bool FoundByBytes(const Character& c, bool ignore_case) {
   if (c.opaque) return false;
   if (!ignore_case) return true;
-  if (c.key == U'k' || c.key == U's') return false;
-  return c.key < 0x80 || FoldsAlone(c.key);
+  const std::string own = Loosely(Utf8Of(c.key));
+  for (char32_t other : FoldedFrom(c.key))
+    if (Loosely(Utf8Of(other)) != own) return false;
+  return true;
 }
 
 struct Run {
-  std::size_t begin = 0, end = 0;
+  std::size_t begin = 0;  // its first character
   std::string bytes;
 };
 
-// The run of characters that only their own bytes match with the most
-// bytes; the first of equals.
+// The run of characters that the byte search finds with the most bytes;
+// the first of equals.
 Run LongestRun(std::string_view search,
                const std::vector<Character>& characters, bool ignore_case) {
   Run best, current;
@@ -76,16 +101,15 @@ Run LongestRun(std::string_view search,
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const Utf8Char c = DecodeAt(search, pos);
     pos += c.size;
-    if (!OnlyItsBytes(characters[i], ignore_case)) {
-      current = Run{i + 1, i + 1, {}};
+    if (!FoundByBytes(characters[i], ignore_case)) {
+      current = Run{i + 1, {}};
       continue;
     }
     if (ignore_case) {
-      AppendUtf8(characters[i].key, current.bytes);
+      current.bytes += Loosely(Utf8Of(characters[i].key));
     } else {
       current.bytes.append(search.substr(pos - c.size, c.size));
     }
-    current.end = i + 1;
     if (current.bytes.size() > best.bytes.size()) best = current;
   }
   return best;
@@ -117,24 +141,24 @@ CharacterPattern::CharacterPattern(std::string_view search,
   by_run_ = !run.bytes.empty();
   if (by_run_) {
     run_begin_ = run.begin;
-    run_end_ = run.end;
-    pattern_ = Pattern(run.bytes, rules.ignore_case ? &AsciiFold() : nullptr);
+    pattern_ = Pattern(run.bytes, rules.ignore_case ? &LooseFold() : nullptr,
+                       TextKind::kUtf8);
     return;
   }
-  pattern_ =
-      Pattern(rules.ignore_case ? FoldCase(search) : std::string(search));
+  pattern_ = Pattern(rules.ignore_case ? FoldCase(search) : std::string(search),
+                     nullptr, TextKind::kUtf8);
   check_ends_ = !IsUtf8(search);
 }
 
 namespace {
 
-// The occurrences of a search string found by its run: for the run's
-// bytes at `p` in `text`, where the whole search string's characters lie
-// around it, or false.
-bool AroundTheRun(std::string_view text, std::size_t p, std::size_t run_size,
+// Where the run's bytes at `p` in `text` are a candidate: whether the
+// search string's characters lie there, the run's among them, and where
+// they begin and end.
+bool AroundTheRun(std::string_view text, std::size_t p,
                   const std::vector<Character>& characters,
-                  std::size_t run_begin, std::size_t run_end, bool ignore_case,
-                  std::size_t& begin, std::size_t& end) {
+                  std::size_t run_begin, bool ignore_case, std::size_t& begin,
+                  std::size_t& end) {
   begin = p;
   for (std::size_t i = run_begin; i > 0; --i) {
     if (begin == 0) return false;
@@ -142,8 +166,8 @@ bool AroundTheRun(std::string_view text, std::size_t p, std::size_t run_size,
     if (!(KeyOf(c, ignore_case) == characters[i - 1])) return false;
     begin -= c.size;
   }
-  end = p + run_size;
-  for (std::size_t i = run_end; i < characters.size(); ++i) {
+  end = p;
+  for (std::size_t i = run_begin; i < characters.size(); ++i) {
     if (end == text.size()) return false;
     const Utf8Char c = DecodeAt(text, end);
     if (!(KeyOf(c, ignore_case) == characters[i])) return false;
@@ -175,8 +199,8 @@ std::int64_t ReplaceCharacters(std::string_view text,
     from = p + 1;
     std::size_t begin, end;
     if (search.by_run_) {
-      if (!AroundTheRun(text, p, len, search.characters_, search.run_begin_,
-                        search.run_end_, rules.ignore_case, begin, end) ||
+      if (!AroundTheRun(text, p, search.characters_, search.run_begin_,
+                        rules.ignore_case, begin, end) ||
           begin < copied)
         continue;
     } else {
@@ -192,7 +216,7 @@ std::int64_t ReplaceCharacters(std::string_view text,
     out.append(text.data() + copied, begin - copied);
     out.append(replacement);
     copied = end;
-    from = std::max(from, p + len);
+    from = search.by_run_ ? end : p + len;
     ++count;
   }
   if (count != 0) out.append(text.data() + copied, text.size() - copied);

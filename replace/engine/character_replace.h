@@ -27,12 +27,12 @@ namespace textswap {
 bool BytesAgreeWithCharacters(std::string_view search, const MatchRules& rules);
 
 // A search string prepared once for many texts. Its longest run of
-// characters that only their own bytes can match (in ASCII's two cases when
-// case is ignored) is looked for in the text as it stands, as the byte
-// search looks for a string; the characters around it are then compared
-// one by one. A search string without such a run (all its letters have
-// folds beyond ASCII, as Greek and Cyrillic ones do) is looked for in a
-// case-folded copy of the text instead.
+// characters whose every case the byte search can find (with case ignored
+// under a loose folding of bytes: most letters of most scripts) is looked
+// for in the text as it stands; the characters of each candidate are then
+// compared one by one. A search string without such a run (only letters
+// whose cases differ in length, such as k with the Kelvin sign, or in
+// other bytes) is looked for in a case-folded copy of the text instead.
 class CharacterPattern {
  public:
   // `search` as the table gives it (UTF-8; case-folded here when case is
@@ -54,10 +54,10 @@ class CharacterPattern {
                                         FoldedText&, std::string&);
 
   std::vector<Character> characters_;
-  // With a run: characters_[run_begin_, run_end_) is the run, and pattern_
-  // its bytes. Without: pattern_ is the whole search string, case-folded.
+  // With a run: characters_[run_begin_, ...) is the run, and pattern_ its
+  // bytes. Without: pattern_ is the whole search string, case-folded.
   bool by_run_ = false;
-  std::size_t run_begin_ = 0, run_end_ = 0;
+  std::size_t run_begin_ = 0;
   Pattern pattern_;
   // Without a run, the search string is not well-formed UTF-8: a byte
   // match in the folded text may begin or end inside a character.

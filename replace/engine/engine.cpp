@@ -223,10 +223,12 @@ Pattern LinePattern(std::string_view search, const MatchRules& rules,
                     const CaseMap& case_map) {
   // A double-byte code page upper-cases the line itself; UTF-8 text comes
   // here with case kept only.
-  return Pattern(search, rules.ignore_case && !rules.double_byte &&
-                                 rules.text == TextKind::kAnsi
-                             ? case_map.Table()
-                             : nullptr);
+  return Pattern(
+      search,
+      rules.ignore_case && !rules.double_byte && rules.text == TextKind::kAnsi
+          ? case_map.Table()
+          : nullptr,
+      rules.text);
 }
 
 std::int64_t ReplaceInLine(std::string_view line, std::string_view search,

@@ -109,9 +109,9 @@ class Pieces {
 // makes its output in steps, each handed on before the next is made.
 class Pass {
  public:
-  Pass(const std::string& search, const FoldTable* fold,
+  Pass(const std::string& search, const FoldTable* fold, TextKind text,
        const std::string& replacement)
-      : pattern_(search, fold), replacement_(replacement) {}
+      : pattern_(search, fold, text), replacement_(replacement) {}
 
   // Done with the piece it was given.
   bool Idle() const { return phase_ == Phase::kIdle; }
@@ -234,7 +234,8 @@ struct TextRewriter::Impl {
         table.Rules.ignore_case ? case_map.Table() : nullptr;
     passes.reserve(table.SearchList.size());
     for (size_t j = 0; j < table.SearchList.size(); ++j)
-      passes.emplace_back(table.SearchList[j], fold, table.ReplaceList[j]);
+      passes.emplace_back(table.SearchList[j], fold, table.Rules.text,
+                          table.ReplaceList[j]);
     pass_out.resize(passes.size());
   }
 

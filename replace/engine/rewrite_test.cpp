@@ -164,6 +164,8 @@ TEST(RewriteText, Utf8AgreesWithTheCharacterByCharacterSteps) {
   const std::vector<std::string> alphabet = {
       "a", "A", "k", "K", "\u212A", "s", "\u017F", "é", "É", "\u023A", "\u2C65",
       " ", ",", "«", "\xC3", "\xA9", "\xED\xA0\x80", "σ", "Σ", "ς",
+      // cases whose lead bytes differ, or their last bytes by 0x01
+      "р", "Р", "ā", "Ā",
       // in a search string or a replacement, a line end inside a line
       "\n"};
   const auto word = [&](size_t max_letters) {

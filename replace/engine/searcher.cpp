@@ -37,6 +37,15 @@ int Commonness(unsigned char b) {
   return 1;
 }
 
+// The same guess for UTF-8 text: a lead byte starts every letter of a
+// script (every other byte of Russian text is D0 or D1), a continuation
+// byte tells its letters apart as ASCII letters do.
+int Utf8Commonness(unsigned char b) {
+  if (b >= 0xC2 && b <= 0xF4) return 950;
+  if (b >= 0x80 && b <= 0xBF) return 300;
+  return Commonness(b);
+}
+
 // Below this a byte is rare enough for memchr to run long between stops.
 constexpr long kRareEnough = 200;
 
@@ -65,7 +74,9 @@ struct ByteMatches {
 };
 
 std::vector<ByteMatches> MatchesOfEachByte(std::string_view needle,
-                                           const FoldTable* fold) {
+                                           const FoldTable* fold,
+                                           TextKind text) {
+  const auto commonness = text == TextKind::kUtf8 ? Utf8Commonness : Commonness;
   std::vector<ByteMatches> matches(needle.size());
   for (std::size_t i = 0; i < needle.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(needle[i]);
@@ -75,7 +86,7 @@ std::vector<ByteMatches> MatchesOfEachByte(std::string_view needle,
       if (m.count < Pattern::kMaxAnchors)
         m.bytes[m.count] = static_cast<unsigned char>(b);
       ++m.count;
-      m.score += Commonness(static_cast<unsigned char>(b));
+      m.score += commonness(static_cast<unsigned char>(b));
     }
   }
   return matches;
@@ -145,9 +156,10 @@ bool ChooseFilter(const std::vector<ByteMatches>& matches, std::size_t anchor,
 
 }  // namespace
 
-Pattern::Pattern(std::string_view needle, const FoldTable* fold)
+Pattern::Pattern(std::string_view needle, const FoldTable* fold, TextKind text)
     : needle_(needle), fold_(fold) {
-  const std::vector<ByteMatches> matches = MatchesOfEachByte(needle_, fold_);
+  const std::vector<ByteMatches> matches =
+      MatchesOfEachByte(needle_, fold_, text);
   const std::size_t anchor = RarestAnchor(matches);
   // Every needle byte is matched by too many haystack bytes: a table that
   // folds wide ranges together. Correct, if slower.

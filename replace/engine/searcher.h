@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "replace/engine/text_encoding.h"
+
 namespace textswap {
 
 // Maps every haystack byte before it is compared (the upper-casing table).
@@ -29,8 +31,10 @@ class Pattern {
   static constexpr std::size_t kMaxAnchors = 4;
 
   // With `fold` a haystack byte b matches needle byte c when fold[b] == c;
-  // without it, when b == c. `fold` must outlive the pattern.
-  explicit Pattern(std::string_view needle, const FoldTable* fold = nullptr);
+  // without it, when b == c. `fold` must outlive the pattern. `text`: what
+  // the haystacks are, which tells how common each byte is in them.
+  explicit Pattern(std::string_view needle, const FoldTable* fold = nullptr,
+                   TextKind text = TextKind::kAnsi);
 
   std::string_view needle() const { return needle_; }
   std::size_t size() const { return needle_.size(); }
