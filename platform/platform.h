@@ -78,6 +78,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // Full path of the running program file.
 std::string ProgramPath();
 
+// Opens the null device on each standard stream that is not open (POSIX:
+// descriptors 0, 1 and 2; Win32: a standard handle that is missing or not
+// valid, and the C runtime's descriptor over it), so that no file opened
+// later takes its place and receives what is written there: what goes to
+// a missing stream goes nowhere. First thing in main, before any other
+// file is opened. False when the null device cannot be opened.
+bool OpenMissingStandardStreams();
+
 // Names (without directory) of the plain files matching `pattern`, whose last
 // component may hold "*" and "?": POSIX in byte order of the names, Win32 in
 // the order the file system delivers them. Case is ignored. Directories are

@@ -26,6 +26,13 @@ bool ColourWanted() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!platform::OpenMissingStandardStreams()) {
+    std::fputs(
+        "textswapc: the null device: cannot be opened in place of a "
+        "closed standard stream\n",
+        stderr);
+    return 2;
+  }
   std::vector<std::string> args;
   try {
     args = platform::CommandLineArguments(argc, argv);

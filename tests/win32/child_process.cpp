@@ -6,21 +6,19 @@ namespace win32_test {
 namespace {
 
 bool Start(const std::string& application, std::string command_line, HANDLE in,
-           HANDLE out, PROCESS_INFORMATION& pi) {
+           HANDLE out, HANDLE err, const std::string& cwd,
+           PROCESS_INFORMATION& pi) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in;
   si.hStdOutput = out;
-  si.hStdError = out;
+  si.hStdError = err;
   command_line.push_back('\0');
   return CreateProcessA(application.c_str(), &command_line[0], nullptr, nullptr,
-                        TRUE, 0, nullptr, nullptr, &si, &pi) != 0;
+                        TRUE, 0, nullptr, cwd.empty() ? nullptr : cwd.c_str(),
+                        &si, &pi) != 0;
 }
-
-}  // namespace
-
-namespace {
 
 Outcome RunCommandLine(const std::string& application,
                        const std::string& command_line, bool ansi,
@@ -48,6 +46,19 @@ Outcome RunLine(const std::string& application, const std::string& command_line,
   return RunCommandLine(application, command_line, false, input, cwd);
 }
 
+int RunWithHandles(const std::string& application,
+                   const std::string& command_line, const std::string& cwd,
+                   HANDLE in, HANDLE out, HANDLE err) {
+  PROCESS_INFORMATION pi;
+  if (!Start(application, command_line, in, out, err, cwd, pi)) return -1;
+  CloseHandle(pi.hThread);
+  WaitForSingleObject(pi.hProcess, 120000);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
+
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
@@ -70,7 +81,7 @@ HeldFile::HeldFile(char mode, const std::string& path) {
   const std::string command =
       "hold_open " + std::string(1, mode) + " \"" + path + "\"";
   PROCESS_INFORMATION pi;
-  if (Start(holder, command, child_in, child_out, pi)) {
+  if (Start(holder, command, child_in, child_out, child_out, "", pi)) {
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
   }

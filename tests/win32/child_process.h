@@ -23,6 +23,13 @@ Outcome RunRaw(const std::string& application, const std::string& command_line,
 Outcome RunLine(const std::string& application, const std::string& command_line,
                 const std::string& input = "", const std::string& cwd = "");
 
+// Runs `application` with `command_line` in directory `cwd`, its standard
+// handles exactly `in`, `out` and `err`, which may be missing (null).
+// Waits for the end; the exit code, -1 when it could not be started.
+int RunWithHandles(const std::string& application,
+                   const std::string& command_line, const std::string& cwd,
+                   HANDLE in, HANDLE out, HANDLE err);
+
 // Whether `path` names an existing file.
 bool FileExists(const std::string& path);
 

@@ -314,6 +314,43 @@ TEST_F(Textswapc, OutputHeldOpenIsASaveFailureThatLeavesItUnchanged) {
   EXPECT_EQ(ReadFileBytes(output), "old\r\n");
 }
 
+// What is written to a standard handle the parent left out goes nowhere,
+// never into a file opened later (here the saves waiting ahead while the
+// reason of a failed one is written).
+TEST_F(Textswapc, MissingStandardHandlesWriteNowhereNeverIntoAFile) {
+  const std::string filler(20000, 'c');
+  for (int i = 10; i < 50; ++i)
+    Put("in\\f" + std::to_string(i) + ".txt", filler + " a\r\n");
+  fs::create_directory(dir_.Join("out\\f30.txt"));
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  const HANDLE null_input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ,
+                                        &inherited, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(null_input, INVALID_HANDLE_VALUE);
+  const HANDLE console_like =
+      CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited,
+                  OPEN_EXISTING, 0, nullptr);
+  const struct {
+    const char* name;
+    HANDLE out, err;
+  } cases[] = {{"no standard output", nullptr, console_like},
+               {"no standard error", console_like, nullptr},
+               {"neither", nullptr, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunWithHandles(program_, "textswapc -y in\\*.txt out opts.ini",
+                             dir_.path(), null_input, c.out, c.err),
+              1);
+    for (int i = 10; i < 50; ++i) {
+      if (i == 30) continue;
+      const std::string name = "out\\f" + std::to_string(i) + ".txt";
+      ASSERT_EQ(ReadFileBytes(dir_.Join(name)), filler + " b\r\n") << name;
+      fs::remove(dir_.Join(name));
+    }
+  }
+  CloseHandle(null_input);
+  CloseHandle(console_like);
+}
+
 TEST_F(Textswapc, OutputDirectoryNearThePathLimitIsSavedTo) {
   Put("in\\a.txt", "a\r\n");
   for (size_t length = 250; length <= 253; ++length) {
