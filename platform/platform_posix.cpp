@@ -135,7 +135,11 @@ PathStyle NativePathStyle() { return PathStyle{false}; }
 
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
-  const auto [dir, name_pattern] = SplitDir(pattern);
+  // Named, not bound: the lambda below takes them, which clang 14 refuses
+  // for structured bindings.
+  const std::pair<std::string, std::string> split = SplitDir(pattern);
+  const std::string& dir = split.first;
+  const std::string& name_pattern = split.second;
   // Closed also when an allocation below throws.
   const std::unique_ptr<DIR, int (*)(DIR*)> d(
       ::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);

@@ -278,7 +278,8 @@ TEST(UnifiedDiff, AnOldLastLineWithoutALineEndIsMarkedWhereverAHunkShowsIt) {
     SCOPED_TRACE(c.name);
     std::vector<Step> steps;
     for (std::size_t i = 0; i < c.pairs.size(); ++i) {
-      const auto [from, to] = c.pairs[i];
+      const auto from = c.pairs[i].first;
+      const auto to = c.pairs[i].second;
       if (c.streamed_last && i + 1 == c.pairs.size())
         steps.push_back([&writer, from, to](UnifiedDiff& d) {
           d.AddStreamed(writer(from), writer(to), true);
