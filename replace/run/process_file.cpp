@@ -14,6 +14,7 @@
 #include "replace/run/line_chunks.h"
 #include "replace/run/paths.h"
 #include "replace/run/preview.h"
+#include "replace/run/same_output.h"
 
 namespace textswap {
 namespace {
@@ -221,6 +222,15 @@ Ending Preview(const std::string& source_path, const std::string& output_path,
 // Rewrites the input into the save as it is read, so that a large file is
 // never held whole nor read twice into memory. Only where no overwrite
 // question can come: the load must be judged before that question.
+// An output that would come out as it is, left so as if saved: the save's
+// refusals still hold, as a real save would meet them.
+Ending LeaveAsItIs(const std::string& output_path) {
+  platform::Error error;
+  if (!platform::SaveWouldBegin(output_path, &error))
+    return {Ending::kNotSaved, error};
+  return {Ending::kWritten};
+}
+
 Ending RewriteAsRead(const std::string& source_path,
                      const std::string& output_path, const ReplaceTable& table,
                      Context& context, std::int64_t& changes,
@@ -229,6 +239,23 @@ Ending RewriteAsRead(const std::string& source_path,
   std::unique_ptr<platform::InputFile> input =
       platform::OpenInput(source_path, &error);
   if (!input) return {Ending::kNotLoaded, error};
+  if (std::unique_ptr<platform::InputFile> existing =
+          platform::OpenInput(output_path)) {
+    switch (CompareRewrite(*input, *existing, table, context.case_map,
+                           context.input_buffer, changes, error)) {
+      case Comparison::kSame:
+        saved = existing->Id();
+        return LeaveAsItIs(output_path);
+      case Comparison::kNotLoaded:
+        return {Ending::kNotLoaded, error};
+      case Comparison::kDiffers:
+        break;
+    }
+    changes = 0;
+    existing.reset();
+    input = platform::OpenInput(source_path, &error);
+    if (!input) return {Ending::kNotLoaded, error};
+  }
   const std::unique_ptr<platform::AtomicSave> save =
       platform::BeginSave(output_path, &error);
   Ending ending = RewriteIntoSave(*input, save.get(), table, context.case_map,
@@ -280,6 +307,14 @@ Ending LoadAskAndSave(const std::string& source_path,
 
   // The output goes to the save as it is made, so that a large file's
   // output is never held whole.
+  if (std::unique_ptr<platform::InputFile> existing =
+          platform::OpenInput(output_path)) {
+    if (RewritesToTheSame(*content, *existing, table, context.case_map,
+                          changes)) {
+      saved = existing->Id();
+      return LeaveAsItIs(output_path);
+    }
+  }
   return SaveWithRoom(source_path, context, [&]() -> Ending {
     changes = 0;
     const std::unique_ptr<platform::AtomicSave> save =

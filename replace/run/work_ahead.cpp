@@ -136,8 +136,13 @@ WorkAhead::Opening::~Opening() {
 }
 
 bool WorkAhead::HeldInput::Open(const std::string& path) {
-  Close();
   const Opening opening(ahead_);
+  return OpenWithin(opening, path);
+}
+
+bool WorkAhead::HeldInput::OpenWithin(const Opening& opening,
+                                      const std::string& path) {
+  Close();
   if (opening.Stopped()) return false;
   std::unique_ptr<platform::InputFile> file = platform::OpenInput(path);
   if (!file) return false;
@@ -197,6 +202,19 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
                                                   std::string& buffer) {
   const FilePair& file = files_[i];
   Done done;
+  // An output that exists may come out as it is, and is then left alone:
+  // it is compared before any save is begun. A new one is never listed.
+  if (rewrite_all && file.output_listed) {
+    switch (CompareAhead(file, buffer, done)) {
+      case Comparison::kSame:
+        return done;
+      case Comparison::kNotLoaded:
+        return std::nullopt;
+      case Comparison::kDiffers:
+        done = Done();
+        break;
+    }
+  }
   {
     // Telling what the save replaces opens it. Begun before the input is
     // held, so that no worker waits for the caller with an input open.
@@ -237,6 +255,31 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
                         ? platform::FinalPath(file.output)
                         : platform::FinalPathOfNewFile(file.output);
   return done;
+}
+
+Comparison WorkAhead::CompareAhead(const FilePair& file, std::string& buffer,
+                                   Done& done) {
+  // Taken before the output is read: a change meanwhile shows at the
+  // commit.
+  const std::optional<platform::FileStamp> stamp =
+      platform::StampFile(file.output);
+  if (!stamp) return Comparison::kDiffers;
+  HeldInput existing(*this);
+  HeldInput input(*this);
+  {
+    const Opening opening(*this);
+    if (!existing.OpenWithin(opening, file.output))
+      return opening.Stopped() ? Comparison::kNotLoaded : Comparison::kDiffers;
+    if (!input.OpenWithin(opening, file.source)) return Comparison::kNotLoaded;
+  }
+  platform::Error error;
+  const Comparison comparison = CompareRewrite(
+      *input, *existing, table_, case_map_, buffer, done.changes, error);
+  if (comparison != Comparison::kSame) return comparison;
+  done.input = input.Id();
+  done.as_it_is = stamp;
+  done.final_path = platform::FinalPath(file.output);
+  return comparison;
 }
 
 bool WorkAhead::TryReserve(std::size_t i, std::uint64_t bytes) {
@@ -286,10 +329,11 @@ void WorkAhead::NoteReplaced(bool replacing,
   }
 }
 
-bool WorkAhead::CommitSave(platform::AtomicSave& save) {
-  if (!save.Replacing()) return save.Commit();
-  const Replacing replacing(*this, save.Replaces());
-  return save.Commit();
+bool WorkAhead::Commit(const FilePair& file, Done& done) {
+  if (!done.save) return platform::SaveWouldBegin(file.output);
+  if (!done.save->Replacing()) return done.save->Commit();
+  const Replacing replacing(*this, done.save->Replaces());
+  return done.save->Commit();
 }
 
 bool WorkAhead::DropAhead() {
@@ -301,8 +345,9 @@ bool WorkAhead::DropAhead() {
   return true;
 }
 
-bool WorkAhead::StillCurrent(const Done& done) const {
+bool WorkAhead::StillCurrent(const FilePair& file, const Done& done) const {
   if (blind_ || replaced_.count(*done.input) != 0) return false;
+  if (!done.save) return platform::StampFile(file.output) == done.as_it_is;
   return done.save->Unchanged();
 }
 
@@ -311,7 +356,8 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
   std::optional<Done> done;
   if (!dropped_) done = Take(i);
   // A file system that tells no files apart leaves it to ProcessOnce.
-  if (done && done->input && done->input->Known() && StillCurrent(*done)) {
+  if (done && done->input && done->input->Known() &&
+      StillCurrent(file, *done)) {
     // As ProcessOnce: a file taken before to the same output, or written
     // by this run, passes over without a word. A new file's path may have
     // been made meanwhile, which changes its final path: ProcessOnce
@@ -319,12 +365,14 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     const platform::FileId input = *done->input;
     std::string key = OutputKey(done->final_path, context);
     const bool taken = TakenBefore(input, key, state);
-    if (taken && done->save->Replacing()) return ResultYes;
-    if (!taken && CommitSave(*done->save)) {
+    const platform::AtomicSave* save = done->save.get();
+    if (taken && (!save || save->Replacing())) return ResultYes;
+    if (!taken && Commit(file, *done)) {
       ++committed_ahead_;
       state.TakenInputs.emplace(input, std::move(key));
-      NoteReplaced(done->save->Replacing(), done->save->Replaces());
-      NoteWritten(file.output, done->save->Id(), input, state);
+      if (save) NoteReplaced(save->Replacing(), save->Replaces());
+      NoteWritten(file.output, save ? save->Id() : done->as_it_is->id, input,
+                  state);
       return Conclude({Ending::kWritten}, file.source, file.output,
                       done->changes, state, context);
     }

@@ -13,6 +13,7 @@
 // Two rules keep the threads from waiting on each other in a circle:
 // 1. No worker waits for the caller while it holds an input open: it
 //    begins the save (which opens the output) before it opens the input,
+//    opens an output it compares with and the input under one Opening,
 //    and closes the input before it waits for room. The caller may then
 //    wait, before it replaces a file, until no worker holds that file open
 //    (Replacing), and a worker that waits for room always gets it once the
@@ -38,6 +39,7 @@
 #include "replace/engine/replace_table.h"
 #include "replace/run/process_file.h"
 #include "replace/run/run_state.h"
+#include "replace/run/same_output.h"
 
 namespace textswap {
 
@@ -109,6 +111,9 @@ class WorkAhead {
     std::optional<platform::FileId> input;
     std::int64_t changes = 0;
     std::string final_path;  // of the output, as FinalPath gives it
+    // No save: the output would come out as it is, and had this stamp
+    // when it was compared.
+    std::optional<platform::FileStamp> as_it_is;
   };
   struct Slot {
     bool finished = false;     // the worker that began it is done with it
@@ -141,6 +146,9 @@ class WorkAhead {
     HeldInput(const HeldInput&) = delete;
     HeldInput& operator=(const HeldInput&) = delete;
     bool Open(const std::string& path);
+    // Open, within an Opening the caller holds: several files are opened
+    // under one, so that no worker waits for the caller with one open.
+    bool OpenWithin(const Opening& opening, const std::string& path);
     void Close();
     platform::InputFile* operator->() const { return file_.get(); }
     platform::InputFile& operator*() const { return *file_; }
@@ -184,6 +192,10 @@ class WorkAhead {
   // plainly.
   std::optional<Done> Rewrite(std::size_t i, bool rewrite_all,
                               std::string& buffer);
+  // Whether the rewrite of `file` is what its output holds; kSame fills
+  // `done` as a file whose output is left as it is.
+  Comparison CompareAhead(const FilePair& file, std::string& buffer,
+                          Done& done);
   // Counts the bytes of file `i` against the limit where they fit, or it
   // is the next to be taken; false otherwise.
   bool TryReserve(std::size_t i, std::uint64_t bytes);
@@ -198,9 +210,10 @@ class WorkAhead {
   // false where it had ended before. Called by the caller only.
   bool DropAhead();
   // Whether committing `done` is what ProcessOnce would do now.
-  bool StillCurrent(const Done& done) const;
-  // Commits `save`; a replacement once no worker holds what it replaces.
-  bool CommitSave(platform::AtomicSave& save);
+  bool StillCurrent(const FilePair& file, const Done& done) const;
+  // Commits the save of `done`; a replacement once no worker holds what it
+  // replaces. An output left as it is only meets the save's refusals.
+  bool Commit(const FilePair& file, Done& done);
   // A file written in this pattern; `old`: the one it replaced.
   void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
 

@@ -1,0 +1,55 @@
+// A rewrite set against the output it would replace, so that an output
+// that would come out byte for byte as it is can be left alone: no save,
+// no flush, its modification time and everything else kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "replace/engine/case_map.h"
+#include "replace/engine/replace_table.h"
+
+namespace textswap {
+
+// The bytes of a file read from its start, compared with what a rewrite
+// hands on.
+class SameBytes {
+ public:
+  explicit SameBytes(platform::InputFile& existing) : existing_(existing) {}
+  // Whether `piece` is the next bytes of the file; false from the first
+  // byte that differs, or a read that fails, on.
+  bool Next(std::string_view piece);
+  // Whether what was handed on is the whole file.
+  bool Whole();
+
+ private:
+  // Reads more of the file where all that was read is used up; false at
+  // its end or on a failure.
+  bool Fill();
+
+  platform::InputFile& existing_;
+  std::string buffer_;
+  std::size_t at_ = 0;  // in buffer_, of the next byte to compare
+};
+
+enum class Comparison { kSame, kDiffers, kNotLoaded };
+
+// Rewrites `input` from its start into a comparison with `existing`, up to
+// the first byte that differs. kSame: the rewrite is the whole of
+// `existing`, with `changes` replacements. kNotLoaded: `input` cannot be
+// taken as text before a difference was found; `error` says why.
+Comparison CompareRewrite(platform::InputFile& input,
+                          platform::InputFile& existing,
+                          const ReplaceTable& table, const CaseMap& case_map,
+                          std::string& input_buffer, std::int64_t& changes,
+                          platform::Error& error);
+
+// Whether the rewrite of `content` is the whole of `existing`; `changes`
+// takes its replacements then.
+bool RewritesToTheSame(std::string_view content, platform::InputFile& existing,
+                       const ReplaceTable& table, const CaseMap& case_map,
+                       std::int64_t& changes);
+
+}  // namespace textswap
