@@ -2,7 +2,7 @@
 """textswapc against cp and its peers on the same work, side by side.
 
 Usage: bench/compare.py [--corpus DIR] [--build DIR] [--runs N] [--quick]
-                        [--tables main,in-place,wine] [--wine-build DIR]
+                        [--tables main,in-place,wine,tree] [--wine-build DIR]
 
 Makes the corpora (make_corpus.py) unless they are there, runs every tool
 with hyperfine, checks that every tool's output is byte for byte that of
@@ -18,6 +18,12 @@ Windows build (--wine-build, default build/win32) under Wine against
 Wine's own `cmd /c copy` of the same files into a new directory, checks
 that its output is the native build's, and times the two once more
 taking turns.
+
+The tree table (-r) takes the 20,000 files in 2,000 directories: into a
+new directory against cp -r, and in place, with the search string in one
+file of a hundred and in every file, against the pipelines users of sd and
+sed run over a tree (rg -l | xargs sd, find -exec sed -i) and against the
+flushed rewrite of every file.
 """
 import argparse
 import filecmp
@@ -129,6 +135,23 @@ def same_output(a, b):
     return filecmp.cmp(a, b, shallow=False)
 
 
+def same_tree(a, b):
+    """Whether the trees below `a` and `b` hold the same names and bytes."""
+    def walk(root):
+        found = {}
+        for dirpath, dirnames, filenames in os.walk(root):
+            for name in dirnames + filenames:
+                full = os.path.join(dirpath, name)
+                found[os.path.relpath(full, root)] = (
+                    None if os.path.isdir(full) else full)
+        return found
+    left, right = walk(a), walk(b)
+    if left.keys() != right.keys():
+        return False
+    return all(path is None or filecmp.cmp(path, right[rel], shallow=False)
+               for rel, path in left.items())
+
+
 def workers():
     """The worker threads textswapc starts here (replace/run/work_ahead.cpp):
     none on one core, else one a core up to eight."""
@@ -200,6 +223,86 @@ def in_place_table(tool, many, scratch, runs, nofsync, floor, mismatches):
     shutil.rmtree(ref, ignore_errors=True)
 
 
+def tree_table(tool, tree, scratch, runs, floor, mismatches):
+    """-r over the tree: into a new directory, and in place with the
+    search string in one file of a hundred and in every file. Every
+    output is compared with textswapc's."""
+    work = os.path.join(scratch, "tree-work")
+    out = os.path.join(scratch, "tree-out")
+    ref = os.path.join(scratch, "tree-ref")
+    fresh_out = "rm -rf %s && mkdir %s" % (out, out)
+    fresh_work = "rm -rf %s && cp -r %s %s" % (work, tree, work)
+    threads = max(1, workers())
+    rows = []
+    for name, word in (("one file in a hundred", "zyxwv"),
+                       ("every file", "lorem")):
+        ini = os.path.join(scratch, "tree-%s.ini" % word)
+        options_file(ini, [word], 1, 0)
+        new = word.upper() + "-X"
+        if word == "lorem":
+            ts = "%s -r -s '%s' %s %s" % (tool, os.path.join(tree, "*.txt"),
+                                          out, ini)
+            cmds = {"textswapc -r": ts,
+                    "cp -r": "cp -r %s %s/c" % (tree, out)}
+            item = [("into a new directory, " + label,
+                     hyperfine(cmd, fresh_out, runs, scratch),
+                     peak_mb(cmd, fresh_out, scratch), None)
+                    for label, cmd in cmds.items()]
+            turns = alternated(cmds, fresh_out, runs * 2)
+            rows.append(("into a new directory", item, "cp -r", turns))
+        files = os.path.join(work, "*.txt")
+        cmds = {
+            "textswapc -r -y": "%s -r -y -s '%s' %s %s" % (tool, files, work,
+                                                          ini),
+            "rg -l, xargs sd": "rg -l %s %s | xargs -r sd -s %s %s" % (
+                word, work, word, new),
+            "find -exec sed -i": "find %s -name '*.txt' -exec sed -i "
+                                 "'s/%s/%s/g' {} +" % (work, word, new),
+        }
+        if word == "lorem":
+            cmds["flushed rewrite (%d threads)" % threads] = (
+                "find %s -name '*.txt' -exec %s %d {} +" % (work, floor,
+                                                             threads))
+        cmds = {k: v for k, v in cmds.items()
+                if shutil.which(v.split()[0]) or v.startswith(("/", tool))}
+        item = []
+        for label, cmd in cmds.items():
+            median = hyperfine(cmd, fresh_work, runs, scratch)
+            peak = peak_mb(cmd, fresh_work, scratch)
+            agrees = None
+            if label == "textswapc -r -y":
+                shutil.rmtree(ref, ignore_errors=True)
+                shutil.copytree(work, ref)
+            elif not label.startswith("flushed"):
+                agrees = same_tree(ref, work)
+                if not agrees:
+                    mismatches.append("tree in place / %s" % label)
+            item.append(("in place, %s, %s" % (name, label), median, peak,
+                         agrees))
+        turns = alternated(cmds, fresh_work, runs * 2)
+        rows.append(("in place, " + name, item, "textswapc -r -y", turns))
+    print("\n| tree of 20,000 files, one pair | median s | peak MB "
+          "| same output |")
+    print("|---|---:|---:|---|")
+    for _, item, _, _ in rows:
+        for label, median, peak, agrees in item:
+            print("| %s | %.3f | %.0f | %s |" % (
+                label, median, peak,
+                {True: "yes", False: "NO", None: ""}[agrees]))
+    for name, _, base, turns in rows:
+        print("\n%s, commands taking turns (%d runs each), medians: " % (
+            name, runs * 2) + "; ".join(
+                "%s %.3f s" % kv for kv in turns.items()) + "; " + "; ".join(
+                "textswapc / %s = %.2f" % (label, turns[[k for k in turns if
+                                                         k.startswith(
+                                                             "textswapc")][0]]
+                                           / t)
+                for label, t in turns.items()
+                if not label.startswith("textswapc")))
+    for path in (work, out, ref):
+        shutil.rmtree(path, ignore_errors=True)
+
+
 def wine_table(exe, tool, many, scratch, runs, mismatches):
     """The Windows build under Wine against Wine's own copy of the same
     files into a new directory, its output compared with the native
@@ -267,7 +370,7 @@ def main():
         HERE, "..", "build", "native"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--tables", default="main,in-place,wine")
+    parser.add_argument("--tables", default="main,in-place,wine,tree")
     parser.add_argument("--wine-build", default=os.path.join(
         HERE, "..", "build", "win32"))
     args = parser.parse_args()
@@ -278,6 +381,10 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "make_corpus.py"),
                         corpus] + (["--scale", "0.1"] if args.quick else []),
                        check=True)
+    if not os.path.isdir(os.path.join(corpus, "tree")):
+        subprocess.run([sys.executable, os.path.join(HERE, "make_corpus.py"),
+                        corpus, "--tree-only"] +
+                       (["--scale", "0.1"] if args.quick else []), check=True)
     scratch = tempfile.mkdtemp(prefix="textswap-bench-run-")
     # Stubs out fsync, to tell the cost of the flush before an in-place
     # rename; for this measurement only.
@@ -390,6 +497,9 @@ def main():
     if "in-place" in tables:
         in_place_table(tool, many, scratch, args.runs, nofsync, floor,
                        mismatches)
+    if "tree" in tables:
+        tree_table(tool, os.path.join(corpus, "tree"), scratch, args.runs,
+                   floor, mismatches)
     if "wine" in tables:
         wine_table(os.path.abspath(os.path.join(args.wine_build,
                                                 "textswapc.exe")),

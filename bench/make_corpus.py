@@ -5,8 +5,12 @@
   big.txt   one 400 MB file, CR LF text
   line20.txt, line40.txt   one line of 20 MB / 40 MB, an occurrence of
             "needle" every 10 bytes (2 and 4 million of them)
+  tree/     20,000 files of about 10 KB (200 MB) in 2,000 directories
+            (tree/d00/e00 to tree/d19/e99), CR LF text; every hundredth
+            holds RARE once, the others not at all
 
-Usage: make_corpus.py DIR [--scale S]   (S < 1 makes everything smaller)
+Usage: make_corpus.py DIR [--scale S] [--tree-only]
+(S < 1 makes everything smaller; --tree-only writes tree/ alone)
 """
 import argparse
 import os
@@ -27,6 +31,8 @@ FILLER = ("the of and to in is it that for on was with as by at from this "
           "between both life being under never day same another know while "
           "last might us great old year off come since against go came "
           "right used take three").split()
+# In one file of a hundred of the tree.
+RARE = "zyxwv"
 
 
 def make_lines(rng, count):
@@ -71,13 +77,32 @@ def write_long_line(path, size):
         f.write(unit * (size // len(unit)) + b"\r\n")
 
 
+def write_tree(root, rng, lines, scale):
+    dirs = max(1, int(2000 * scale))
+    n = 0
+    for d in range(dirs):
+        leaf = os.path.join(root, "d%02d" % (d // 100), "e%02d" % (d % 100))
+        os.makedirs(leaf, exist_ok=True)
+        for f in range(10):
+            path = os.path.join(leaf, "f%d.txt" % f)
+            write_text(path, rng, lines, rng.randint(9_000, 11_000))
+            if n % 100 == 0:
+                with open(path, "ab") as out:
+                    out.write(b"the %s line\r\n" % RARE.encode())
+            n += 1
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
     parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("--tree-only", action="store_true")
     args = parser.parse_args()
     rng = random.Random(20240505)
     lines = make_lines(rng, 50000)
+    write_tree(os.path.join(args.dir, "tree"), rng, lines, args.scale)
+    if args.tree_only:
+        return
     many = os.path.join(args.dir, "many")
     os.makedirs(many, exist_ok=True)
     files = max(1, int(2000 * args.scale))
