@@ -30,6 +30,14 @@ std::string ErrorText(const Error& error) {
       return "is a symlink that leads to no file";
     case Error::kForeignLink:
       return "is another user's symlink in a shared directory";
+    case Error::kOddUtf16:
+      return "UTF-16 of an odd number of bytes, not a text file";
+    case Error::kUnspellable: {
+      const std::uint32_t key = error.code & ~Error::kInUtf8;
+      return (key == 0 ? std::string("Out") : "Out" + std::to_string(key)) +
+             " cannot be written in " +
+             (error.code & Error::kInUtf8 ? "UTF-8" : AnsiCharsetName());
+    }
   }
   return "failed";
 }

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "common/unicode_text.h"
+
 namespace platform {
 namespace {
 
@@ -76,6 +78,20 @@ std::vector<std::string> IniData::Keys(std::string_view section) const {
   const auto it = keys_.find(MapKey(section, ""));
   if (it == keys_.end()) return {};
   return it->second;
+}
+
+std::optional<ProfileText> ReadProfileText(std::string content) {
+  const common::Mark mark = common::MarkOf(content);
+  if (mark == common::Mark::kUtf16Le || mark == common::Mark::kUtf16Be) {
+    ProfileText text{std::string(), true};
+    if (!common::Utf16ToUtf8(
+            std::string_view(content).substr(common::MarkSize(mark)),
+            mark == common::Mark::kUtf16Be, text.text))
+      return std::nullopt;
+    return text;
+  }
+  const bool utf8 = mark == common::Mark::kUtf8 || common::IsUtf8Text(content);
+  return ProfileText{std::move(content), utf8};
 }
 
 }  // namespace platform

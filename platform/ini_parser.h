@@ -40,7 +40,10 @@ class IniData {
 // A Profile over the content of an INI file.
 class IniProfile : public Profile {
  public:
-  explicit IniProfile(std::string_view content) : data_(content) {}
+  explicit IniProfile(std::string_view content, bool utf8 = false)
+      : data_(content) {
+    utf8_ = utf8;
+  }
   std::optional<std::string> Read(const std::string& section,
                                   const std::string& key) override {
     return data_.Find(section, key);
@@ -52,5 +55,14 @@ class IniProfile : public Profile {
  private:
   IniData data_;
 };
+
+// An options file's content as its profile reads it: UTF-16 by its mark
+// becomes UTF-8 without the mark; `utf8` tells whether the text is UTF-8.
+// Nothing for UTF-16 of an odd number of bytes.
+struct ProfileText {
+  std::string text;
+  bool utf8 = false;
+};
+std::optional<ProfileText> ReadProfileText(std::string content);
 
 }  // namespace platform

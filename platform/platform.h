@@ -39,9 +39,16 @@ struct Error {
     kHiddenOrSystem,
     kDanglingLink,  // a symlink that points nowhere, or a loop of them
     kForeignLink,   // another user's symlink in a sticky shared directory
+    kOddUtf16,      // UTF-16 by its mark, but of an odd number of bytes
+    // A replacement that the file's encoding cannot spell: `code` holds
+    // the number of its Out key (0: the key Out), plus kInUtf8 where the
+    // file is UTF-8 or UTF-16 (and the replacement bytes that the ANSI
+    // code page gives no character).
+    kUnspellable,
   };
   Kind kind = kNone;
   std::uint32_t code = 0;
+  static constexpr std::uint32_t kInUtf8 = std::uint32_t{1} << 31;
 };
 
 // The error the last failed system call left (errno, GetLastError()).
@@ -181,6 +188,9 @@ class InputFile {
   // Reads up to `size` bytes: how many came, 0 at the end of the file,
   // -1 on an error (error() then says which).
   virtual std::int64_t Read(char* data, std::size_t size) = 0;
+  // Back to the file's start, so that it can be read through again. False
+  // on an error (error() then says which).
+  virtual bool Rewind() = 0;
   // Which file this is; nothing when the system cannot tell.
   virtual std::optional<FileId> Id() = 0;
   const Error& error() const { return error_; }
@@ -291,11 +301,19 @@ class Profile {
   // written, in the order of the file, each once; comment lines are none.
   // Empty when the section or the file is absent or unreadable.
   virtual std::vector<std::string> Keys(const std::string& section) = 0;
+  // Whether the values are UTF-8 (the file is UTF-16, has a UTF-8 byte
+  // order mark, or is UTF-8 with a byte over 0x7F), else text of the ANSI
+  // code page.
+  bool Utf8() const { return utf8_; }
+
+ protected:
+  bool utf8_ = false;
 };
-// Reads the whole file at `path`; a leading UTF-8 byte order mark is not
-// part of its first line. Nothing when the file cannot be read (`error`
-// says why), so that a file that is there but unreadable is never taken
-// for one without keys.
+// Reads the whole file at `path`, its encoding found as a text file's is;
+// a leading byte order mark is not part of its first line, and UTF-16
+// (with its mark) is read on both builds. Nothing when the file cannot be
+// read (`error` says why), so that a file that is there but unreadable is
+// never taken for one without keys.
 std::unique_ptr<Profile> OpenProfile(const std::string& path,
                                      Error* error = nullptr);
 
@@ -305,6 +323,18 @@ void UpperCaseInPlace(char* data, std::size_t size);
 
 // The ANSI code page's lead bytes; all false in a single-byte code page.
 common::LeadBytes ReadLeadBytes();
+
+// Text of the ANSI code page (POSIX: the locale's 8-bit charset, or code
+// page 1252 where the locale has none, as in a UTF-8 or ASCII locale) as
+// UTF-8; nothing where it holds bytes that the code page gives no
+// character.
+std::optional<std::string> AnsiToUtf8(std::string_view text);
+// UTF-8 as text of the ANSI code page; nothing where `text` holds a
+// character that the code page cannot spell, or is no UTF-8.
+std::optional<std::string> Utf8ToAnsi(std::string_view text);
+// The ANSI code page as a message names it: "code page 1252" (POSIX: or
+// the locale's charset, "ISO-8859-15").
+std::string AnsiCharsetName();
 
 // Readies the process for saves, once at its start. A write past a file
 // size limit fails like any failed write instead of ending the process

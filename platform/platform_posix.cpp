@@ -234,6 +234,11 @@ class PosixInputFile : public InputFile {
     if (r < 0) error_ = LastSystemError();
     return r;
   }
+  bool Rewind() override {
+    if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+    error_ = LastSystemError();
+    return false;
+  }
   std::optional<FileId> Id() override { return id_; }
 
  private:
@@ -667,9 +672,14 @@ void PrepareProcessForSaves() {
 }
 
 std::unique_ptr<Profile> OpenProfile(const std::string& path, Error* error) {
-  const std::optional<std::string> content = LoadFile(path, error);
+  std::optional<std::string> content = LoadFile(path, error);
   if (!content) return nullptr;
-  return std::make_unique<IniProfile>(*content);
+  const std::optional<ProfileText> text = ReadProfileText(std::move(*content));
+  if (!text) {
+    Report(error, {Error::kOddUtf16});
+    return nullptr;
+  }
+  return std::make_unique<IniProfile>(text->text, text->utf8);
 }
 
 void UpperCaseInPlace(char* data, std::size_t size) {

@@ -479,6 +479,12 @@ TEST(PlatformErrors, OwnCausesHaveTheirTexts) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ErrorText({c.kind}), c.text);
   }
+  EXPECT_EQ(ErrorText({Error::kUnspellable, 3}),
+            "Out3 cannot be written in " + AnsiCharsetName());
+  EXPECT_EQ(ErrorText({Error::kUnspellable, 0}),
+            "Out cannot be written in " + AnsiCharsetName());
+  EXPECT_EQ(ErrorText({Error::kUnspellable, 12 | Error::kInUtf8}),
+            "Out12 cannot be written in UTF-8");
 }
 
 TEST_F(PlatformTest, FailuresSayWhy) {
@@ -715,6 +721,76 @@ TEST_F(PlatformTest, ProfileSkipsAUtf8ByteOrderMark) {
   EXPECT_EQ(profile->Read("OPTIONS", "Case"), "1");
   EXPECT_EQ(profile->Read("REPLACE", "In1"), "a");
   EXPECT_EQ(profile->Read("REPLACE", "In2"), std::nullopt);
+}
+
+// UTF-16 in the byte order `big_endian`, a mark first.
+std::string Utf16Of(std::u16string_view text, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t u : text) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+TEST_F(PlatformTest, ProfileIsReadInTheFilesOwnEncoding) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* value;
+    bool utf8;
+  } cases[] = {
+      {"ansi", "[REPLACE]\r\nIn1=caf\xE9\r\n", "caf\xE9", false},
+      {"ascii", "[REPLACE]\r\nIn1=cafe\r\n", "cafe", false},
+      {"utf-8", "[REPLACE]\r\nIn1=caf\xC3\xA9\r\n", "caf\xC3\xA9", true},
+      {"utf-8 mark", "\xEF\xBB\xBF[REPLACE]\r\nIn1=cafe\r\n", "cafe", true},
+      {"utf-16 le", Utf16Of(u"[REPLACE]\r\nIn1=caf\u00e9\U0001F600\r\n", false),
+       "caf\xC3\xA9\xF0\x9F\x98\x80", true},
+      {"utf-16 be", Utf16Of(u"[REPLACE]\nIn1=\u65e5\u672c\n", true),
+       "\xE6\x97\xA5\xE6\x9C\xAC", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto profile = OpenProfile(Put("enc.ini", c.bytes));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->Read("REPLACE", "In1"), c.value);
+    EXPECT_EQ(profile->Utf8(), c.utf8);
+  }
+  Error error;
+  EXPECT_EQ(
+      OpenProfile(Put("odd.ini", Utf16Of(u"[REPLACE]", false) + "x"), &error),
+      nullptr);
+  EXPECT_EQ(error.kind, Error::kOddUtf16);
+}
+
+TEST(PlatformCharset, CodePage1252BothWaysAndWhatItCannotSpell) {
+  if (AnsiCharsetName() != "code page 1252")
+    GTEST_SKIP() << "the ANSI code page is " << AnsiCharsetName();
+  EXPECT_EQ(AnsiToUtf8("caf\xE9 \x80\x9F"), "caf\xC3\xA9 \xE2\x82\xAC\xC5\xB8");
+  EXPECT_EQ(Utf8ToAnsi("caf\xC3\xA9 \xE2\x82\xAC\xC5\xB8"), "caf\xE9 \x80\x9F");
+  EXPECT_EQ(AnsiToUtf8(""), "");
+  // Every byte comes back as itself.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::optional<std::string> utf8 = AnsiToUtf8(all);
+  ASSERT_TRUE(utf8);
+  EXPECT_EQ(Utf8ToAnsi(*utf8), all);
+  // Japanese, the Kelvin sign and Greek have no byte in it; neither has
+  // what is no UTF-8.
+  EXPECT_EQ(Utf8ToAnsi("\xE6\x97\xA5"), std::nullopt);
+  EXPECT_EQ(Utf8ToAnsi("K\xE2\x84\xAA"), std::nullopt);
+  EXPECT_EQ(Utf8ToAnsi("\xCE\xB1"), std::nullopt);
+  EXPECT_EQ(Utf8ToAnsi("\xE9"), std::nullopt);
+}
+
+TEST_F(PlatformTest, InputReadsAgainFromItsStart) {
+  const auto input = OpenInput(Put("again.txt", "abcdef"));
+  ASSERT_NE(input, nullptr);
+  char buf[8];
+  ASSERT_EQ(input->Read(buf, 4), 4);
+  ASSERT_TRUE(input->Rewind());
+  ASSERT_EQ(input->Read(buf, sizeof buf), 6);
+  EXPECT_EQ(std::string(buf, 6), "abcdef");
 }
 
 TEST_F(PlatformTest, ProfileWithABareNameIsReadFromTheCurrentDirectory) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/unicode_text.h"
 #include "platform/directory_entries_win32.h"
 #include "platform/growing_call_win32.h"
 #include "platform/ini_parser.h"
@@ -623,6 +624,11 @@ class Win32InputFile : public InputFile {
     }
     return got;
   }
+  bool Rewind() override {
+    if (::SetFilePointer(file_, 0, nullptr, FILE_BEGIN) == 0) return true;
+    error_ = LastSystemError();
+    return false;
+  }
   // Asked only when wanted: under Wine the volume serial number in the
   // answer is a round trip to its volume manager (half a millisecond; the
   // size takes a microsecond).
@@ -775,15 +781,20 @@ std::optional<std::string> ReadShared(const std::wstring& path, Error* error) {
 
 std::unique_ptr<Profile> OpenProfile(const std::string& path, Error* error) {
   // The profile reader takes a file it cannot open for one without keys,
-  // so the file is read here first; and it reads a UTF-8 byte order mark
-  // as part of the first line on Windows (not on Wine), so such a file is
-  // read by the portable reader, which skips the mark.
+  // so the file is read here first. A file in UTF-8 or UTF-16 is read by
+  // the portable reader: the system's reads a UTF-8 mark as part of the
+  // first line on Windows (not on Wine), and hands UTF-8 and UTF-16 on in
+  // the ANSI code page, which loses what that cannot spell.
   const std::optional<std::wstring> wide = WidePath(path, error);
   if (!wide) return nullptr;
-  const std::optional<std::string> content = ReadShared(*wide, error);
+  std::optional<std::string> content = ReadShared(*wide, error);
   if (!content) return nullptr;
-  if (content->starts_with("\xEF\xBB\xBF"))
-    return std::make_unique<IniProfile>(*content);
+  std::optional<ProfileText> text = ReadProfileText(std::move(*content));
+  if (!text) {
+    Report(error, {Error::kOddUtf16});
+    return nullptr;
+  }
+  if (text->utf8) return std::make_unique<IniProfile>(text->text, true);
   // The reader looks for a bare file name in the Windows directory.
   return std::make_unique<Win32Profile>(FullPath(*wide));
 }

@@ -36,6 +36,10 @@ class StringInput : public platform::InputFile {
     pos_ += n;
     return static_cast<std::int64_t>(n);
   }
+  bool Rewind() override {
+    pos_ = 0;
+    return true;
+  }
   std::optional<platform::FileId> Id() override { return std::nullopt; }
 
  private:
