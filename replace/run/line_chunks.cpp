@@ -88,7 +88,8 @@ bool LineChunks::Next(std::string_view& chunk) {
     const std::int64_t got = input_.Read(&buffer_[end_], asked);
     if (got < 0) return Fail(input_.error());
     if (got == 0) {
-      if (total_ != input_.Size()) return Fail({platform::Error::kChangedSize});
+      if (input_.Size() != kUnknownSize && total_ != input_.Size())
+        return Fail({platform::Error::kChangedSize});
       at_end_ = true;
       continue;
     }

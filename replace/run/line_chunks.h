@@ -13,6 +13,11 @@ namespace textswap {
 // How much is read at a time.
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
+// The Size() of an input whose length is known only once it is read
+// through (a text decoded as it is read): it checks its size itself, and
+// its chunks end where its reads do.
+constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0};
+
 class LineChunks {
  public:
   // `buffer` is kept by the caller from file to file. With `whole_lines`
