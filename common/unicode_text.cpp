@@ -128,6 +128,12 @@ bool IsUtf8Text(std::string_view bytes) {
   return judge.IsUtf8();
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  Utf8Judge judge;
+  judge.Feed(bytes);
+  return judge.Valid();
+}
+
 void Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   std::size_t i = 0;
   const auto next_unit = [&](std::uint16_t& unit) {

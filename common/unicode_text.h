@@ -30,7 +30,9 @@ class Utf8Judge {
   bool Invalid() const { return invalid_; }
   // With every byte fed: UTF-8 with a byte over 0x7F, no sequence cut off
   // at the end.
-  bool IsUtf8() const { return !invalid_ && non_ascii_ && pending_size_ == 0; }
+  bool IsUtf8() const { return Valid() && non_ascii_; }
+  // With every byte fed: UTF-8 or ASCII, no sequence cut off at the end.
+  bool Valid() const { return !invalid_ && pending_size_ == 0; }
 
  private:
   bool invalid_ = false;
@@ -41,6 +43,8 @@ class Utf8Judge {
 
 // Whether all of `bytes` is UTF-8 with a byte over 0x7F.
 bool IsUtf8Text(std::string_view bytes);
+// Whether all of `bytes` is UTF-8 (ASCII too).
+bool IsValidUtf8(std::string_view bytes);
 
 // UTF-16 bytes in pieces to WTF-8. A pair of surrogates becomes its
 // character; a surrogate without its other half is kept as itself.

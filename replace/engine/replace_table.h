@@ -5,6 +5,8 @@
 // during a run (counts, answers) is the driver's, in RunState.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,15 @@ struct ReplaceTable {
   // The options Case, WordsOnly and Dividers as the engine takes them
   // (ignore_case, words_only, divider), and the code page's lead bytes.
   MatchRules Rules;
+  // The pairs whose replacement the table's kind of text cannot spell
+  // (ReplaceList holds an empty string in its place), each with the
+  // number of the Out key it came from (0: the key Out). A rewrite in
+  // which one of them replaces something must not be written.
+  struct Unspellable {
+    std::size_t pair;
+    std::uint32_t key;
+  };
+  std::vector<Unspellable> UnspellableList;
 };
 
 }  // namespace textswap

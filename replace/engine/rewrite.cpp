@@ -1,6 +1,7 @@
 #include "replace/engine/rewrite.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -242,6 +243,7 @@ struct TextRewriter::Impl {
   bool AddLineByLine(std::string_view chunk);
   bool AddByCharacters(std::string_view chunk);
   bool AddBlocks(std::string_view chunk);
+  bool Spelled(size_t pair, std::int64_t replaced);
   bool ThroughPasses(std::string_view block, bool final);
   bool Emit(std::string_view text);
 
@@ -262,7 +264,22 @@ struct TextRewriter::Impl {
   std::string current, next;
   std::string with_crlf;  // by blocks
   char last_byte = '\n';
+  // The entry of the table's UnspellableList that stopped the rewrite.
+  std::optional<size_t> unspellable;
 };
+
+// Whether pair `pair` may have replaced `replaced` occurrences: not when
+// its replacement cannot be spelled.
+bool TextRewriter::Impl::Spelled(size_t pair, std::int64_t replaced) {
+  if (replaced == 0 || table.UnspellableList.empty()) return true;
+  for (size_t i = 0; i < table.UnspellableList.size(); ++i) {
+    if (table.UnspellableList[i].pair == pair) {
+      unspellable = i;
+      return false;
+    }
+  }
+  return true;
+}
 
 bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
   std::string& out = pieces.out;
@@ -275,8 +292,11 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
     std::string_view text = line;
     for (size_t j = 0; j + 1 < pairs; ++j) {
       next.clear();
-      changes += ReplaceInLine(text, line_patterns[j], table.ReplaceList[j],
-                               table.Rules, case_map, scratch, next);
+      const std::int64_t replaced =
+          ReplaceInLine(text, line_patterns[j], table.ReplaceList[j],
+                        table.Rules, case_map, scratch, next);
+      changes += replaced;
+      if (!Spelled(j, replaced)) return false;
       current.swap(next);
       text = current;
     }
@@ -286,9 +306,11 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
     } else {
       MakeRoom(out, PassBound(text.size(), table.SearchList[pairs - 1].size(),
                               table.ReplaceList[pairs - 1].size()));
-      changes += ReplaceInLine(text, line_patterns[pairs - 1],
-                               table.ReplaceList[pairs - 1], table.Rules,
-                               case_map, scratch, out);
+      const std::int64_t replaced = ReplaceInLine(
+          text, line_patterns[pairs - 1], table.ReplaceList[pairs - 1],
+          table.Rules, case_map, scratch, out);
+      changes += replaced;
+      if (!Spelled(pairs - 1, replaced)) return false;
     }
     out.append(kLineEnd);
     if (pieces.Full() && !pieces.Hand()) return false;
@@ -371,6 +393,7 @@ bool TextRewriter::Impl::ThroughPasses(std::string_view block, bool final) {
   size_t j = 0;
   for (;;) {
     Pass& pass = passes[j];
+    const std::int64_t before = changes;
     if (pass.Idle()) {
       if (j == 0) return true;
       --j;
@@ -382,6 +405,7 @@ bool TextRewriter::Impl::ThroughPasses(std::string_view block, bool final) {
       MakeRoom(out, std::min(pass.Bound(), pieces.PieceSize() + kBlockSize));
       const Pass::Made made =
           pass.Step(table.Rules, pieces.PieceSize(), out, changes);
+      if (!Spelled(j, changes - before)) return false;
       if (!(made.in_out ? !pieces.Full() || pieces.Hand() : Emit(made.same)))
         return false;
       continue;
@@ -390,6 +414,7 @@ bool TextRewriter::Impl::ThroughPasses(std::string_view block, bool final) {
     const Pass::Made made =
         pass.Step(table.Rules, std::min(kPassPieceSize, pieces.PieceSize()),
                   pass_out[j], changes);
+    if (!Spelled(j, changes - before)) return false;
     passes[j + 1].Take(made.in_out ? std::string_view(pass_out[j]) : made.same,
                        made.final);
     if (!passes[j + 1].Idle()) ++j;
@@ -429,6 +454,15 @@ bool TextRewriter::Finish() {
 }
 
 bool TextRewriter::WholeLines() const { return !impl_->by_blocks; }
+
+std::optional<std::uint32_t> TextRewriter::UnspellableKey() const {
+  if (!impl_->unspellable) return std::nullopt;
+  return impl_->table.UnspellableList[*impl_->unspellable].key;
+}
+
+bool TakesWholeLines(const ReplaceTable& table, const CaseMap& case_map) {
+  return !BlocksAgreeWithLines(table, case_map);
+}
 
 bool RewriteText(std::string_view content, const ReplaceTable& table,
                  const CaseMap& case_map, std::int64_t& changes,

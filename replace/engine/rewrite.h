@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,17 +52,22 @@ class TextRewriter {
   // last must end with a line end then. Otherwise a chunk may end anywhere
   // but between the CR and the LF of a CR LF.
   bool WholeLines() const;
-  // The next chunk of the text. False when the sink refused a piece;
-  // nothing more may be added then.
+  // The next chunk of the text. False when the sink refused a piece, or
+  // when a pair of the table's UnspellableList replaced something
+  // (UnspellableKey() then tells its key); nothing more may be added then.
   bool Add(std::string_view chunk);
-  // The text is complete: hands on the rest. False when the sink refused
-  // a piece.
+  // The text is complete: hands on the rest. False as Add is.
   bool Finish();
+  // The key of the UnspellableList entry that stopped the rewrite.
+  std::optional<std::uint32_t> UnspellableKey() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// TextRewriter(table, case_map, ...).WholeLines(), without one.
+bool TakesWholeLines(const ReplaceTable& table, const CaseMap& case_map);
 
 // Every line of `content` with every pair of the table applied in order,
 // each followed by CR LF, handed to `sink` in pieces of about

@@ -142,7 +142,7 @@ void MarkUnlistedOutputs(const std::string& name_pattern,
 // need are made first, and those still empty after them removed.
 bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
                   const std::string& name_pattern,
-                  const std::string& output_dir, const ReplaceTable& table,
+                  const std::string& output_dir, const TextTables& tables,
                   RunState& state, Context& context) {
   std::vector<std::string> made;
   if (state.Recursive && !state.DryRun && !in_place)
@@ -156,7 +156,7 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
     // In place the outputs are the inputs just listed.
     if (!in_place) MarkUnlistedOutputs(name_pattern, files, context);
     try {
-      ahead = std::make_unique<WorkAhead>(files, table, state.RewriteAll,
+      ahead = std::make_unique<WorkAhead>(files, tables, state.RewriteAll,
                                           context.case_map, context.workers,
                                           limits);
     } catch (const std::system_error&) {
@@ -168,7 +168,7 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
       ShowNewDirectories(file.output, output_dir, state, context);
     const int result =
         ahead ? ahead->Process(i, state, context)
-              : ProcessOnce(file.source, file.output, table, state, context);
+              : ProcessOnce(file.source, file.output, tables, state, context);
     if (result != ResultYes) {
       state.RunResult = 2;
       break;
@@ -182,8 +182,8 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
 // The table of the options file at `path`, with what in it is most likely
 // a mistake told; nothing, with the reason told, where the file cannot be
 // read.
-std::optional<ReplaceTable> ReadTable(const std::string& path,
-                                      Context& context) {
+std::optional<TextTables> ReadTable(const std::string& path,
+                                    Context& context) {
   platform::Error error;
   const std::unique_ptr<platform::Profile> profile =
       platform::OpenProfile(path, &error);
@@ -196,11 +196,11 @@ std::optional<ReplaceTable> ReadTable(const std::string& path,
     return std::nullopt;
   }
   std::vector<std::string> warnings;
-  ReplaceTable table =
+  TextTables tables =
       LoadOptions(*profile, context.case_map, context.lead_bytes, &warnings);
   for (const std::string& warning : warnings)
     Complain(context.console, path, warning);
-  return table;
+  return tables;
 }
 
 }  // namespace
@@ -318,14 +318,13 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     AskUser(context.console, context.case_map, kUsageText);
     return 2;
   }
-  const std::optional<ReplaceTable> read =
-      ReadTable(state.OptionsPath, context);
+  const std::optional<TextTables> read = ReadTable(state.OptionsPath, context);
   if (!read) {
     AskUser(context.console, context.case_map, kUsageText);
     return 2;
   }
-  const ReplaceTable& table = *read;
-  if (table.SearchList.empty()) {
+  const TextTables& tables = *read;
+  if (tables.Empty()) {
     Complain(context.console, state.OptionsPath,
              "no pairs in [REPLACE]; files are copied unchanged");
   }
@@ -344,7 +343,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
     const bool in_place = output_dir == source_dir;
     const std::string name_pattern = pattern.substr(source_dir.size());
     const auto process = [&](std::vector<FilePair>& files) {
-      return ProcessFiles(files, in_place, name_pattern, output_dir, table,
+      return ProcessFiles(files, in_place, name_pattern, output_dir, tables,
                           state, context);
     };
     platform::Error error;

@@ -2,6 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/characters.h"
+#include "common/unicode_text.h"
 
 namespace textswap {
 namespace {
@@ -21,7 +25,8 @@ bool IsBlankOnly(const std::string& s) {
 
 // Every key of [OPTIONS] that LoadOptions reads; any other is reported as
 // unknown.
-constexpr std::string_view kOptionsKeys[] = {"Case", "WordsOnly", "Dividers"};
+constexpr std::string_view kOptionsKeys[] = {"Case", "WordsOnly", "Dividers",
+                                             "Encoding"};
 
 // Key names match regardless of ASCII case, as the reader matches them.
 bool SameName(std::string_view a, std::string_view b) {
@@ -78,6 +83,92 @@ void ReportUnread(platform::Profile& profile, int scan_end,
   }
 }
 
+// A value of the options file, and whether it is UTF-8 (else ANSI).
+struct Value {
+  std::string text;
+  bool utf8;
+};
+
+// `value` in the ANSI code page, or in UTF-8; nothing where that cannot
+// spell it (or it is no text of its own encoding).
+std::optional<std::string> InAnsi(const Value& value) {
+  return value.utf8 ? platform::Utf8ToAnsi(value.text)
+                    : std::optional(value.text);
+}
+std::optional<std::string> InUtf8(const Value& value) {
+  if (!value.utf8) return platform::AnsiToUtf8(value.text);
+  if (!common::IsValidUtf8(value.text)) return std::nullopt;
+  return value.text;
+}
+
+// The characters of `value` that the other kind of text can spell, in it.
+std::string DividersIn(TextKind kind, const Value& value,
+                       const common::LeadBytes& lead_bytes) {
+  if ((kind == TextKind::kUtf8) == value.utf8) return value.text;
+  std::string out;
+  for (std::size_t i = 0; i < value.text.size();) {
+    std::size_t n = value.utf8
+                        ? common::SequenceLength(value.text, i)
+                        : common::CharacterLength(value.text, i, lead_bytes);
+    if (n == 0) n = 1;  // no UTF-8: spells nothing
+    const Value character{value.text.substr(i, n), value.utf8};
+    if (const auto spelled =
+            kind == TextKind::kAnsi ? InAnsi(character) : InUtf8(character))
+      out += *spelled;
+    i += n;
+  }
+  return out;
+}
+
+// The dividers of a UTF-8 table as bytes: its ASCII characters; a byte of
+// a longer sequence is no divider, or the last byte of a letter would end
+// a word.
+std::string AsciiOnly(const std::string& text) {
+  std::string out;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x80) out.push_back(c);
+  return out;
+}
+
+// One pair as read: its strings and the number of its Out key.
+struct ReadPair {
+  Value search, replacement;
+  std::uint32_t out_key;
+};
+
+void AddPairs(TextKind kind, const std::vector<ReadPair>& pairs,
+              const CaseMap& case_map, ReplaceTable& table) {
+  for (const ReadPair& pair : pairs) {
+    std::optional<std::string> search =
+        kind == TextKind::kAnsi ? InAnsi(pair.search) : InUtf8(pair.search);
+    if (!search) continue;
+    std::optional<std::string> replacement = kind == TextKind::kAnsi
+                                                 ? InAnsi(pair.replacement)
+                                                 : InUtf8(pair.replacement);
+    if (!replacement) {
+      table.UnspellableList.push_back(
+          {table.SearchList.size(),
+           pair.out_key |
+               (kind == TextKind::kUtf8 ? platform::Error::kInUtf8 : 0)});
+      replacement.emplace();
+    }
+    if (table.Rules.ignore_case) *search = case_map.Upper(*search);
+    table.SearchList.push_back(std::move(*search));
+    table.ReplaceList.push_back(std::move(*replacement));
+  }
+}
+
+std::optional<EncodingChoice> ParseEncoding(const std::string& value) {
+  std::string lower;
+  for (const char c : value)
+    lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                                         : c);
+  if (lower == "auto") return EncodingChoice::kAuto;
+  if (lower == "ansi") return EncodingChoice::kAnsi;
+  if (lower == "utf-8" || lower == "utf8") return EncodingChoice::kUtf8;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const std::string_view kBuiltInDividers(kBuiltInDividerBytes,
@@ -100,21 +191,44 @@ std::int32_t ParseNumber(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-ReplaceTable LoadOptions(platform::Profile& profile, const CaseMap& case_map,
-                         const common::LeadBytes& lead_bytes,
-                         std::vector<std::string>* warnings) {
-  ReplaceTable table;
-  MatchRules& rules = table.Rules;
+TextTables LoadOptions(platform::Profile& profile, const CaseMap& case_map,
+                       const common::LeadBytes& lead_bytes,
+                       std::vector<std::string>* warnings) {
+  const bool utf8 = profile.Utf8();
+  MatchRules rules;
   rules.ignore_case = ParseNumber(ReadOr(profile, "OPTIONS", "Case", "0")) == 0;
   rules.words_only =
       ParseNumber(ReadOr(profile, "OPTIONS", "WordsOnly", "0")) != 0;
-  const std::string dividers =
-      ReadOr(profile, "OPTIONS", "Dividers", std::string(kBuiltInDividers)) +
-      " \n\r";
-  rules.UseLeadBytes(lead_bytes);
-  rules.divider = MakeDividerSet(dividers, lead_bytes);
-  const std::optional<std::string> default_out = profile.Read("REPLACE", "Out");
+  std::optional<std::string> dividers = profile.Read("OPTIONS", "Dividers");
+  // The built-in set is of the ANSI code page, whatever the file's text.
+  const Value divider_value =
+      dividers ? Value{std::move(*dividers), utf8}
+               : Value{std::string(kBuiltInDividers), false};
+  TextTables tables;
+  std::vector<std::string> unknown_encoding;
+  if (const std::optional<std::string> encoding =
+          profile.Read("OPTIONS", "Encoding")) {
+    if (const std::optional<EncodingChoice> choice = ParseEncoding(*encoding))
+      tables.Choice = *choice;
+    else
+      unknown_encoding.push_back("Encoding=" + *encoding +
+                                 " is none of auto, ansi and utf-8; auto is "
+                                 "used");
+  }
 
+  tables.Ansi.Rules = rules;
+  tables.Ansi.Rules.UseLeadBytes(lead_bytes);
+  tables.Ansi.Rules.divider = MakeDividerSet(
+      DividersIn(TextKind::kAnsi, divider_value, lead_bytes) + " \n\r",
+      lead_bytes);
+  tables.Utf8.Rules = rules;
+  tables.Utf8.Rules.divider = MakeDividerSet(
+      AsciiOnly(DividersIn(TextKind::kUtf8, divider_value, lead_bytes)) +
+          " \n\r",
+      {});
+
+  const std::optional<std::string> default_out = profile.Read("REPLACE", "Out");
+  std::vector<ReadPair> pairs;
   std::vector<std::string> deleting;  // In<n> without Out<n> nor Out
   int budget = kMissBudget;
   int n = 1;
@@ -125,21 +239,25 @@ ReplaceTable LoadOptions(platform::Profile& profile, const CaseMap& case_map,
       if (--budget == 0) break;
       continue;
     }
-    if (rules.ignore_case) search = case_map.Upper(search);
-    table.SearchList.push_back(std::move(search));
     const std::string out_key = "Out" + std::to_string(n);
-    std::optional<std::string> replace = profile.Read("REPLACE", out_key);
-    if (!replace && !default_out)
+    std::optional<std::string> out = profile.Read("REPLACE", out_key);
+    if (!out && !default_out)
       deleting.push_back("In" + std::to_string(n) + " has no " + out_key +
                          " and there is no Out: its matches are deleted");
-    table.ReplaceList.push_back(replace ? std::move(*replace)
-                                        : default_out.value_or(""));
+    pairs.push_back({{std::move(search), utf8},
+                     {out ? std::move(*out) : default_out.value_or(""), utf8},
+                     out ? static_cast<std::uint32_t>(n) : 0});
   }
+  AddPairs(TextKind::kAnsi, pairs, case_map, tables.Ansi);
+  AddPairs(TextKind::kUtf8, pairs, CaseMapFor(Encoding::kUtf8, case_map),
+           tables.Utf8);
   if (warnings) {
+    warnings->insert(warnings->end(), unknown_encoding.begin(),
+                     unknown_encoding.end());
     ReportUnread(profile, n, *warnings);
     warnings->insert(warnings->end(), deleting.begin(), deleting.end());
   }
-  return table;
+  return tables;
 }
 
 }  // namespace textswap

@@ -34,7 +34,7 @@ class TextProfile : public platform::Profile {
 ReplaceTable Load(std::string_view ini) {
   TextProfile profile(ini);
   const CaseMap case_map(AsciiUpper, {});
-  return LoadOptions(profile, case_map, {});
+  return LoadOptions(profile, case_map, {}).Ansi;
 }
 
 TEST(ParseNumber, Cases) {
@@ -166,7 +166,7 @@ TEST(LoadOptions, MissBudgetCountsEveryMissOfTheScan) {
     ini += "In" + std::to_string(n) + "=s" + std::to_string(n) + "\n";
   TextProfile profile(ini);
   const CaseMap case_map(AsciiUpper, {});
-  const ReplaceTable table = LoadOptions(profile, case_map, {});
+  const ReplaceTable table = LoadOptions(profile, case_map, {}).Ansi;
   ASSERT_EQ(table.SearchList.size(), 99u);
   EXPECT_EQ(table.SearchList.front(), "s2");
   EXPECT_EQ(table.SearchList.back(), "s198");
@@ -176,7 +176,7 @@ TEST(LoadOptions, MissBudgetCountsEveryMissOfTheScan) {
 TEST(LoadOptions, EmptyTableAfterHundredMisses) {
   TextProfile profile("[REPLACE]\nIn101=late\n");
   const CaseMap case_map(AsciiUpper, {});
-  const ReplaceTable table = LoadOptions(profile, case_map, {});
+  const ReplaceTable table = LoadOptions(profile, case_map, {}).Ansi;
   EXPECT_TRUE(table.SearchList.empty());
   EXPECT_EQ(profile.last_key, "In100");
 }
@@ -225,11 +225,12 @@ TEST(LoadOptions, WarnsOfKeysNeverReadAndOfMatchesDeleted) {
     SCOPED_TRACE(c.name);
     TextProfile profile(c.ini);
     std::vector<std::string> warnings;
-    const ReplaceTable table = LoadOptions(profile, case_map, {}, &warnings);
+    const ReplaceTable table =
+        LoadOptions(profile, case_map, {}, &warnings).Ansi;
     EXPECT_EQ(warnings, c.warnings);
     // The table is the one a load without the check makes.
     TextProfile again(c.ini);
-    const ReplaceTable unchecked = LoadOptions(again, case_map, {});
+    const ReplaceTable unchecked = LoadOptions(again, case_map, {}).Ansi;
     EXPECT_EQ(table.SearchList, unchecked.SearchList);
     EXPECT_EQ(table.ReplaceList, unchecked.ReplaceList);
   }

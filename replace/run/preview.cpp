@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "replace/engine/line_model.h"
 #include "replace/engine/rewrite.h"
 #include "replace/run/line_chunks.h"
+#include "replace/run/text_input.h"
 #include "replace/run/unified_diff.h"
 
 namespace textswap {
@@ -59,7 +61,9 @@ void AddChunk(std::string_view chunk, const ReplaceTable& table,
 // is read again by one of these for each thing done with it.
 class Cursor {
  public:
-  explicit Cursor(const std::string& path) : path_(path) {}
+  // Reads the text of `path` as `encoding` takes it.
+  Cursor(const std::string& path, Encoding encoding)
+      : path_(path), encoding_(encoding) {}
 
   // Hands `length` bytes from `offset` on to `take`, in pieces. `offset`
   // must not be before where the last call ended.
@@ -67,8 +71,9 @@ class Cursor {
             const std::function<void(std::string_view)>& take,
             platform::Error& error) {
     if (!input_) {
-      input_ = platform::OpenInput(path_, &error);
-      if (!input_) return false;
+      file_ = platform::OpenInput(path_, &error);
+      if (!file_) return false;
+      input_.emplace(*file_, ChoiceFor(encoding_));
       buffer_.resize(kPieceSize);
     }
     while (at_ < offset + length) {
@@ -91,7 +96,9 @@ class Cursor {
  private:
   static constexpr std::size_t kPieceSize = std::size_t{64} << 10;
   const std::string& path_;
-  std::unique_ptr<platform::InputFile> input_;
+  Encoding encoding_;
+  std::unique_ptr<platform::InputFile> file_;
+  std::optional<TextInput> input_;
   std::uint64_t at_ = 0;
   std::string buffer_;
 };
@@ -123,8 +130,11 @@ bool RewriteLine(Cursor& cursor, const LongLine& line,
 
 // The long lines' readers, one per use, so that each only goes forward.
 struct LongLineReaders {
-  explicit LongLineReaders(const std::string& path)
-      : fed(path), compared(path), old_shown(path), new_shown(path) {}
+  LongLineReaders(const std::string& path, Encoding encoding)
+      : fed(path, encoding),
+        compared(path, encoding),
+        old_shown(path, encoding),
+        new_shown(path, encoding) {}
   Cursor fed, compared, old_shown, new_shown;
 };
 
@@ -203,12 +213,14 @@ bool AddLongLine(const LongLine& line, LongLineReaders& readers,
 
 }  // namespace
 
-bool ReadsAsText(const std::string& path, Context& context,
+bool ReadsAsText(const std::string& path, const TextTables& tables,
+                 Context& context, Encoding& encoding,
                  std::vector<LongLine>& long_lines, platform::Error& error) {
   const std::unique_ptr<platform::InputFile> input =
       platform::OpenInput(path, &error);
   if (!input) return false;
-  LineChunks chunks(*input, context.input_buffer, kChunkSize, false);
+  TextChunks chunks(*input, tables.Choice, context.input_buffer, kChunkSize,
+                    false);
   std::string_view chunk;
   std::uint64_t offset = 0;  // of the chunk
   LongLine line;             // the line in progress
@@ -227,19 +239,45 @@ bool ReadsAsText(const std::string& path, Context& context,
     offset += chunk.size();
   }
   if (line.length > kHeldLine) long_lines.push_back(line);
+  encoding = chunks.encoding();
   if (!chunks.Failed()) return true;
   error = chunks.error();
   return false;
 }
 
+std::optional<std::uint32_t> UnspellableUsed(const std::string& path,
+                                             const TextTables& tables,
+                                             Encoding encoding,
+                                             Context& context,
+                                             platform::Error& error) {
+  const ReplaceTable& table = tables.For(encoding);
+  if (table.UnspellableList.empty()) return std::nullopt;
+  const std::unique_ptr<platform::InputFile> input =
+      platform::OpenInput(path, &error);
+  if (!input) return std::nullopt;
+  TextChunks chunks(*input, ChoiceFor(encoding), context.input_buffer,
+                    kChunkSize, TakesWholeLines(table, context.case_map));
+  std::int64_t changes = 0;
+  const OutputSink discard = [](std::string_view) { return true; };
+  TextRewriter rewriter(table, CaseMapFor(encoding, context.case_map), changes,
+                        discard, static_cast<std::size_t>(input->Size()));
+  std::string_view chunk;
+  bool going = true;
+  while (going && chunks.Next(chunk)) going = rewriter.Add(chunk);
+  if (going) rewriter.Finish();
+  return rewriter.UnspellableKey();
+}
+
 bool ShowChanges(const std::string& source_path, const std::string& output_path,
                  const std::vector<LongLine>& long_lines,
-                 const ReplaceTable& table, const RunState& state,
-                 Context& context, std::int64_t& changes,
+                 const TextTables& tables, Encoding encoding,
+                 const RunState& state, Context& context, std::int64_t& changes,
                  platform::Error& error) {
   const std::unique_ptr<platform::InputFile> input =
       platform::OpenInput(source_path, &error);
   if (!input) return false;
+  const ReplaceTable& table = tables.For(encoding);
+  const CaseMap& case_map = CaseMapFor(encoding, context.case_map);
   DiffStyle style;
   style.colour = state.DiffColour;
   UnifiedDiff diff(
@@ -258,11 +296,12 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
         first = false;
       },
       style);
-  LongLineReaders readers(source_path);
+  LongLineReaders readers(source_path, encoding);
   auto next_long = long_lines.begin();
   // Lines are cut anywhere, so that a long line never fills the buffer;
   // the start of a short line cut off is carried to the next chunk.
-  LineChunks chunks(*input, context.input_buffer, kChunkSize, false);
+  TextChunks chunks(*input, ChoiceFor(encoding), context.input_buffer,
+                    kChunkSize, false);
   std::string carried;
   std::uint64_t skipping = 0;  // what is left of a long line
   std::uint64_t offset = 0;    // of the chunk
@@ -278,8 +317,8 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
       }
       if (carried.empty() && next_long != long_lines.end() &&
           next_long->offset == offset + pos) {
-        if (!AddLongLine(*next_long, readers, table, context.case_map, diff,
-                         changes, error))
+        if (!AddLongLine(*next_long, readers, table, case_map, diff, changes,
+                         error))
           return false;
         skipping = next_long->length + next_long->end;
         ++next_long;
@@ -301,7 +340,7 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
         const std::size_t next =
             end + (part.substr(end, 2) == kLineEnd ? 2 : 1);
         carried.append(part.substr(0, next));
-        AddChunk(carried, table, context.case_map, diff, changes);
+        AddChunk(carried, table, case_map, diff, changes);
         carried.clear();
         pos += next;
         continue;
@@ -309,7 +348,7 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
       const std::size_t last = part.find_last_of("\r\n");
       const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
       if (whole > 0)
-        AddChunk(part.substr(0, whole), table, context.case_map, diff, changes);
+        AddChunk(part.substr(0, whole), table, case_map, diff, changes);
       carried.assign(part.substr(whole));
       pos = stop;
     }
@@ -317,7 +356,7 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
   }
   // What is carried at the end is a last line without a line end.
   if (!chunks.Failed() && !carried.empty())
-    AddChunk(carried, table, context.case_map, diff, changes);
+    AddChunk(carried, table, case_map, diff, changes);
   diff.Finish(!carried.empty());
   if (!chunks.Failed()) return true;
   error = chunks.error();

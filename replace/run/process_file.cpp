@@ -15,6 +15,8 @@
 #include "replace/run/paths.h"
 #include "replace/run/preview.h"
 #include "replace/run/same_output.h"
+#include "replace/run/text_input.h"
+#include "replace/run/text_output.h"
 
 namespace textswap {
 namespace {
@@ -22,14 +24,14 @@ namespace {
 // The three courses of ProcessFile. Each takes the file as far as its
 // Ending, which Conclude then counts or asks about.
 Ending Preview(const std::string& source_path, const std::string& output_path,
-               const ReplaceTable& table, RunState& state, Context& context,
+               const TextTables& tables, RunState& state, Context& context,
                std::int64_t& changes);
 Ending RewriteAsRead(const std::string& source_path,
-                     const std::string& output_path, const ReplaceTable& table,
+                     const std::string& output_path, const TextTables& tables,
                      Context& context, std::int64_t& changes,
                      std::optional<platform::FileId>& saved);
 Ending LoadAskAndSave(const std::string& source_path,
-                      const std::string& output_path, const ReplaceTable& table,
+                      const std::string& output_path, const TextTables& tables,
                       RunState& state, Context& context, std::int64_t& changes,
                       std::optional<platform::FileId>& saved);
 
@@ -59,7 +61,7 @@ bool TakenBefore(const platform::FileId& input, const std::string& output_key,
 }
 
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
-                const ReplaceTable& table, RunState& state, Context& context) {
+                const TextTables& tables, RunState& state, Context& context) {
   const std::optional<platform::FileStamp> input =
       platform::StampFile(source_path);
   if (input && input->id.Known()) {
@@ -74,7 +76,7 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
   const std::int64_t written_before = state.FileCount;
   std::optional<platform::FileId> saved;
   const int result =
-      ProcessFile(source_path, output_path, table, state, context, &saved);
+      ProcessFile(source_path, output_path, tables, state, context, &saved);
   if (state.FileCount != written_before) {
     NoteWritten(output_path, saved,
                 input ? std::optional(input->id) : std::nullopt, state);
@@ -83,21 +85,21 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
 }
 
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                const ReplaceTable& table, RunState& state, Context& context,
+                const TextTables& tables, RunState& state, Context& context,
                 std::optional<platform::FileId>* saved_to) {
   std::int64_t changes = 0;
   std::optional<platform::FileId> saved;
   Ending ending;
   if (state.DryRun) {
-    ending = Preview(source_path, output_path, table, state, context, changes);
+    ending = Preview(source_path, output_path, tables, state, context, changes);
   } else if (state.RewriteAll || !platform::OutputExists(output_path)) {
     ending = SaveWithRoom(source_path, context, [&] {
       changes = 0;
-      return RewriteAsRead(source_path, output_path, table, context, changes,
+      return RewriteAsRead(source_path, output_path, tables, context, changes,
                            saved);
     });
   } else {
-    ending = LoadAskAndSave(source_path, output_path, table, state, context,
+    ending = LoadAskAndSave(source_path, output_path, tables, state, context,
                             changes, saved);
   }
   TrimInputBuffer(context.input_buffer);
@@ -127,25 +129,53 @@ int Conclude(const Ending& ending, const std::string& source_path,
   return AskAfterFailedSave(output_path, ending.error, state, context);
 }
 
-Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
-                       const ReplaceTable& table, const CaseMap& case_map,
-                       std::string& input_buffer, std::int64_t& changes) {
-  TextRewriter rewriter(
-      table, case_map, changes,
-      [save](std::string_view piece) { return save->Write(piece); },
-      static_cast<std::size_t>(input.Size()));
-  LineChunks chunks(input, input_buffer, kChunkSize, rewriter.WholeLines());
+bool TakesWholeLines(const TextTables& tables, const CaseMap& case_map) {
+  // Chunks of whole lines suit a rewriter that takes them cut anywhere.
+  return TakesWholeLines(tables.Ansi, case_map) ||
+         TakesWholeLines(tables.Utf8, CaseMapFor(Encoding::kUtf8, case_map));
+}
+
+Ending RewriteInto(platform::InputFile& input, const OutputSink* sink,
+                   bool read_to_end, const TextTables& tables,
+                   const CaseMap& case_map, std::string& input_buffer,
+                   std::int64_t& changes) {
+  TextChunks chunks(input, tables.Choice, input_buffer, kChunkSize,
+                    TakesWholeLines(tables, case_map));
   std::string_view lines;
-  bool written = save != nullptr;
-  while (written && chunks.Next(lines)) written = rewriter.Add(lines);
+  bool more = chunks.Next(lines);
+  const Encoding encoding = chunks.encoding();
+  const OutputSink none;
+  TextOutput output(encoding, chunks.mark(), sink ? *sink : none);
+  TextRewriter rewriter(tables.For(encoding), case_map, changes, output.Sink(),
+                        static_cast<std::size_t>(input.Size()));
+  bool written = sink != nullptr;
+  while (written && more) {
+    written = rewriter.Add(lines);
+    more = chunks.Next(lines);
+  }
+  while (more && read_to_end) more = chunks.Next(lines);
+  if (chunks.Failed()) return {Ending::kNotLoaded, chunks.error()};
+  if (!sink) return {Ending::kNotSaved};
+  if (written && rewriter.Finish() && output.Finish()) return {Ending::kWritten};
+  if (const std::optional<std::uint32_t> key = rewriter.UnspellableKey())
+    return {Ending::kNotSaved, {platform::Error::kUnspellable, *key}};
+  return {Ending::kNotSaved};
+}
+
+Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
+                       const TextTables& tables, const CaseMap& case_map,
+                       std::string& input_buffer, std::int64_t& changes) {
+  const OutputSink to_save = [save](std::string_view piece) {
+    return save->Write(piece);
+  };
   // A load failure further on comes first, as if the file had been
   // loaded before it was written.
-  while (!written && chunks.Next(lines)) {
-  }
-  if (chunks.Failed()) return {Ending::kNotLoaded, chunks.error()};
-  if (!save) return {Ending::kNotSaved};
-  if (!written || !rewriter.Finish()) return {Ending::kNotSaved, save->error()};
-  return {Ending::kWritten};
+  Ending ending = RewriteInto(input, save ? &to_save : nullptr, true, tables,
+                              case_map, input_buffer, changes);
+  if (ending.kind == Ending::kNotSaved && save &&
+      ending.error.kind == platform::Error::kNone)
+    ending.error = save->error();
+  return ending;
 }
 
 void TrimInputBuffer(std::string& buffer) {
@@ -180,13 +210,14 @@ namespace {
 // save would be (kWritten), as if every overwrite question were answered
 // y.
 Ending ShowOrJudge(const std::string& source_path,
-                   const std::string& output_path, const ReplaceTable& table,
+                   const std::string& output_path, const TextTables& tables,
                    RunState& state, Context& context, std::int64_t& changes) {
   platform::Error error;
   // Judged whole first, as the load before the question is: nothing is
   // shown of a file that cannot be read.
   std::vector<LongLine> long_lines;
-  if (!ReadsAsText(source_path, context, long_lines, error))
+  Encoding encoding = Encoding::kAnsi;
+  if (!ReadsAsText(source_path, tables, context, encoding, long_lines, error))
     return {Ending::kNotLoaded, error};
   // -s leaves an existing output alone, and one this run would have
   // written by now.
@@ -201,18 +232,22 @@ Ending ShowOrJudge(const std::string& source_path,
       OutputKey(DriveAndDirectory(output_path, context.path_style), context));
   if (!in_shown_directory && !platform::SaveWouldBegin(output_path, &error))
     return {Ending::kNotSaved, error};
-  if (!ShowChanges(source_path, output_path, long_lines, table, state, context,
-                   changes, error))
+  if (const std::optional<std::uint32_t> key =
+          UnspellableUsed(source_path, tables, encoding, context, error))
+    return {Ending::kNotSaved, {platform::Error::kUnspellable, *key}};
+  if (error.kind != platform::Error::kNone) return {Ending::kNotLoaded, error};
+  if (!ShowChanges(source_path, output_path, long_lines, tables, encoding,
+                   state, context, changes, error))
     return {Ending::kNotLoaded, error};
   state.PreviewedOutputs.insert(output_key);
   return {Ending::kWritten};
 }
 
 Ending Preview(const std::string& source_path, const std::string& output_path,
-               const ReplaceTable& table, RunState& state, Context& context,
+               const TextTables& tables, RunState& state, Context& context,
                std::int64_t& changes) {
   try {
-    return ShowOrJudge(source_path, output_path, table, state, context,
+    return ShowOrJudge(source_path, output_path, tables, state, context,
                        changes);
   } catch (const std::bad_alloc&) {
     throw RewriteFailure(source_path);
@@ -232,7 +267,7 @@ Ending LeaveAsItIs(const std::string& output_path) {
 }
 
 Ending RewriteAsRead(const std::string& source_path,
-                     const std::string& output_path, const ReplaceTable& table,
+                     const std::string& output_path, const TextTables& tables,
                      Context& context, std::int64_t& changes,
                      std::optional<platform::FileId>& saved) {
   platform::Error error;
@@ -241,7 +276,7 @@ Ending RewriteAsRead(const std::string& source_path,
   if (!input) return {Ending::kNotLoaded, error};
   if (std::unique_ptr<platform::InputFile> existing =
           platform::OpenInput(output_path)) {
-    switch (CompareRewrite(*input, *existing, table, context.case_map,
+    switch (CompareRewrite(*input, *existing, tables, context.case_map,
                            context.input_buffer, changes, error)) {
       case Comparison::kSame:
         saved = existing->Id();
@@ -258,7 +293,7 @@ Ending RewriteAsRead(const std::string& source_path,
   }
   const std::unique_ptr<platform::AtomicSave> save =
       platform::BeginSave(output_path, &error);
-  Ending ending = RewriteIntoSave(*input, save.get(), table, context.case_map,
+  Ending ending = RewriteIntoSave(*input, save.get(), tables, context.case_map,
                                   context.input_buffer, changes);
   if (ending.kind == Ending::kNotSaved && !save) ending.error = error;
   if (ending.kind != Ending::kWritten) return ending;
@@ -272,10 +307,18 @@ Ending RewriteAsRead(const std::string& source_path,
 
 // The whole content of a file that can be taken as text.
 std::optional<std::string> LoadText(const std::string& path,
+                                    const TextTables& tables, Context& context,
                                     platform::Error& error) {
   std::optional<std::string> content = platform::LoadFile(path, &error);
-  if (content && !IsText(*content)) {
-    error = {platform::Error::kNotText};
+  if (!content) return content;
+  ContentInput input(*content);
+  TextChunks chunks(input, tables.Choice, context.input_buffer, kChunkSize,
+                    false);
+  std::string_view chunk;
+  while (chunks.Next(chunk)) {
+  }
+  if (chunks.Failed()) {
+    error = chunks.error();
     content.reset();
   }
   return content;
@@ -284,14 +327,15 @@ std::optional<std::string> LoadText(const std::string& path,
 // The course of a file whose output exists: loaded whole and judged before
 // the overwrite question, then saved.
 Ending LoadAskAndSave(const std::string& source_path,
-                      const std::string& output_path, const ReplaceTable& table,
+                      const std::string& output_path, const TextTables& tables,
                       RunState& state, Context& context, std::int64_t& changes,
                       std::optional<platform::FileId>& saved) {
   // Taken before the load: a change during the load shows too.
   const std::optional<platform::FileStamp> read =
       platform::StampFile(source_path);
   platform::Error error;
-  std::optional<std::string> content = LoadText(source_path, error);
+  std::optional<std::string> content =
+      LoadText(source_path, tables, context, error);
   if (!content) return {Ending::kNotLoaded, error};
 
   const int overwrite = OverwriteQuestion(output_path, state, context);
@@ -301,7 +345,7 @@ Ending LoadAskAndSave(const std::string& source_path,
   // before the question: an edit saved while it waited is what gets
   // rewritten.
   if (platform::StampFile(source_path) != read) {
-    content = LoadText(source_path, error);
+    content = LoadText(source_path, tables, context, error);
     if (!content) return {Ending::kNotLoaded, error};
   }
 
@@ -309,8 +353,8 @@ Ending LoadAskAndSave(const std::string& source_path,
   // output is never held whole.
   if (std::unique_ptr<platform::InputFile> existing =
           platform::OpenInput(output_path)) {
-    if (RewritesToTheSame(*content, *existing, table, context.case_map,
-                          changes)) {
+    if (RewritesToTheSame(*content, *existing, tables, context.case_map,
+                          context.input_buffer, changes)) {
       saved = existing->Id();
       return LeaveAsItIs(output_path);
     }
@@ -320,11 +364,12 @@ Ending LoadAskAndSave(const std::string& source_path,
     const std::unique_ptr<platform::AtomicSave> save =
         platform::BeginSave(output_path, &error);
     if (!save) return {Ending::kNotSaved, error};
-    if (!RewriteText(
-            *content, table, context.case_map, changes,
-            [&save](std::string_view piece) { return save->Write(piece); }) ||
-        !save->Commit())
-      return {Ending::kNotSaved, save->error()};
+    ContentInput input(*content);
+    const Ending ending = RewriteIntoSave(input, save.get(), tables,
+                                          context.case_map,
+                                          context.input_buffer, changes);
+    if (ending.kind != Ending::kWritten) return ending;
+    if (!save->Commit()) return {Ending::kNotSaved, save->error()};
     saved = save->Id();
     return {Ending::kWritten};
   });

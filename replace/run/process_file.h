@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "replace/engine/replace_table.h"
+#include "replace/engine/rewrite.h"
 #include "replace/run/run_state.h"
+#include "replace/run/text_tables.h"
 
 namespace textswap {
 
@@ -35,7 +36,7 @@ class RewriteFailure : public std::runtime_error {
 // RewriteFailure. `saved_to`, where given, takes the identity of the file
 // written, where its save could tell it.
 int ProcessFile(const std::string& source_path, const std::string& output_path,
-                const ReplaceTable& table, RunState& state, Context& context,
+                const TextTables& tables, RunState& state, Context& context,
                 std::optional<platform::FileId>* saved_to = nullptr);
 
 // ProcessFile for a file not yet taken to this output in this run,
@@ -43,7 +44,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
 // written by this run, passes over without a word. Also writes
 // TakenInputs and WrittenFiles.
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
-                const ReplaceTable& table, RunState& state, Context& context);
+                const TextTables& tables, RunState& state, Context& context);
 
 // Whether `input` was taken before to the output that `output_key` names
 // (the OutputKey of the output's FinalPath), or written by this run: the
@@ -85,12 +86,30 @@ int Conclude(const Ending& ending, const std::string& source_path,
              const std::string& output_path, std::int64_t changes,
              RunState& state, Context& context);
 
+// Rewrites `input` into `sink` as it is read, through `input_buffer`: the
+// file's encoding is settled first and picks the table, and the output is
+// in that encoding. kWritten once all of it went to the sink; kNotLoaded
+// where the input cannot be taken as text; kNotSaved where the sink
+// refused a piece (no reason is known here) or a replacement that the
+// encoding cannot spell would be written (kUnspellable). With
+// `read_to_end` the input is still read to its end after that, as a load
+// failure further on comes first; a null `sink` only reads it through.
+// Throws std::bad_alloc.
+Ending RewriteInto(platform::InputFile& input, const OutputSink* sink,
+                   bool read_to_end, const TextTables& tables,
+                   const CaseMap& case_map, std::string& input_buffer,
+                   std::int64_t& changes);
+
+// RewriteInto `save`, read to its end, leaving the save uncommitted.
 // Rewrites `input` into `save` as it is read, through `input_buffer`,
-// leaving the save uncommitted: kWritten once all of it is written. With no
-// save (it could not begin) the input is still read to its end, as a load
-// failure further on comes first. Throws std::bad_alloc.
+// leaving the save uncommitted: kWritten once all of it is written. The
+// file's encoding is settled first and picks the table; the output is in
+// that encoding. With no save (it could not begin) the input is still read
+// to its end, as a load failure further on comes first. A replacement that
+// the encoding cannot spell, once used, fails the save (kUnspellable).
+// Throws std::bad_alloc.
 Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
-                       const ReplaceTable& table, const CaseMap& case_map,
+                       const TextTables& tables, const CaseMap& case_map,
                        std::string& input_buffer, std::int64_t& changes);
 
 // The buffer of a long line is not kept for the files after it.

@@ -30,7 +30,7 @@ class ProcessFileTest : public ::testing::Test {
 
   int Process(ScriptedConsole& console) {
     Context context{console, case_map_, {}, platform::NativePathStyle()};
-    return ProcessFile(source_, output_, table_, state_, context);
+    return ProcessFile(source_, output_, tables_, state_, context);
   }
 
   std::string OverwriteText() const {
@@ -42,7 +42,7 @@ class ProcessFileTest : public ::testing::Test {
 
   test_support::TempDir dir_;
   CaseMap case_map_;
-  const ReplaceTable table_{{"cat"}, {"dog"}, {}};
+  const TextTables tables_{{{"cat"}, {"dog"}, {}}, {{"cat"}, {"dog"}, {}}};
   RunState state_;
   std::string source_, output_;
 };

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "replace/engine/rewrite.h"
-#include "replace/run/line_chunks.h"
+#include "replace/run/process_file.h"
+#include "replace/run/text_input.h"
 
 namespace textswap {
 namespace {
@@ -47,36 +48,31 @@ bool SameBytes::Whole() {
 
 Comparison CompareRewrite(platform::InputFile& input,
                           platform::InputFile& existing,
-                          const ReplaceTable& table, const CaseMap& case_map,
+                          const TextTables& tables, const CaseMap& case_map,
                           std::string& input_buffer, std::int64_t& changes,
                           platform::Error& error) {
   SameBytes same(existing);
-  TextRewriter rewriter(
-      table, case_map, changes,
-      [&same](std::string_view piece) { return same.Next(piece); },
-      static_cast<std::size_t>(input.Size()));
-  LineChunks chunks(input, input_buffer, kChunkSize, rewriter.WholeLines());
-  std::string_view lines;
-  bool same_so_far = true;
-  while (same_so_far && chunks.Next(lines)) same_so_far = rewriter.Add(lines);
-  if (chunks.Failed()) {
-    error = chunks.error();
+  const OutputSink compare = [&same](std::string_view piece) {
+    return same.Next(piece);
+  };
+  const Ending ending = RewriteInto(input, &compare, false, tables, case_map,
+                                    input_buffer, changes);
+  if (ending.kind == Ending::kNotLoaded) {
+    error = ending.error;
     return Comparison::kNotLoaded;
   }
-  return same_so_far && rewriter.Finish() && same.Whole()
-             ? Comparison::kSame
-             : Comparison::kDiffers;
+  return ending.kind == Ending::kWritten && same.Whole() ? Comparison::kSame
+                                                         : Comparison::kDiffers;
 }
 
 bool RewritesToTheSame(std::string_view content, platform::InputFile& existing,
-                       const ReplaceTable& table, const CaseMap& case_map,
-                       std::int64_t& changes) {
-  SameBytes same(existing);
+                       const TextTables& tables, const CaseMap& case_map,
+                       std::string& input_buffer, std::int64_t& changes) {
+  ContentInput input(content);
   std::int64_t counted = 0;
-  if (!RewriteText(
-          content, table, case_map, counted,
-          [&same](std::string_view piece) { return same.Next(piece); }) ||
-      !same.Whole())
+  platform::Error error;
+  if (CompareRewrite(input, existing, tables, case_map, input_buffer, counted,
+                     error) != Comparison::kSame)
     return false;
   changes = counted;
   return true;

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "replace/engine/case_map.h"
-#include "replace/engine/replace_table.h"
+#include "replace/run/text_tables.h"
 
 namespace textswap {
 
@@ -36,20 +36,21 @@ class SameBytes {
 
 enum class Comparison { kSame, kDiffers, kNotLoaded };
 
-// Rewrites `input` from its start into a comparison with `existing`, up to
-// the first byte that differs. kSame: the rewrite is the whole of
+// Rewrites `input` from its start into a comparison with `existing`, in
+// the input's own encoding (see RewriteInto), up to the first byte that
+// differs. kSame: the rewrite is the whole of
 // `existing`, with `changes` replacements. kNotLoaded: `input` cannot be
 // taken as text before a difference was found; `error` says why.
 Comparison CompareRewrite(platform::InputFile& input,
                           platform::InputFile& existing,
-                          const ReplaceTable& table, const CaseMap& case_map,
+                          const TextTables& tables, const CaseMap& case_map,
                           std::string& input_buffer, std::int64_t& changes,
                           platform::Error& error);
 
 // Whether the rewrite of `content` is the whole of `existing`; `changes`
 // takes its replacements then.
 bool RewritesToTheSame(std::string_view content, platform::InputFile& existing,
-                       const ReplaceTable& table, const CaseMap& case_map,
-                       std::int64_t& changes);
+                       const TextTables& tables, const CaseMap& case_map,
+                       std::string& input_buffer, std::int64_t& changes);
 
 }  // namespace textswap

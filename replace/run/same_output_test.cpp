@@ -22,9 +22,10 @@ using Args = std::vector<std::string>;
 
 TEST(CompareRewrite, OnlyAByteForByteRewriteIsTheSame) {
   const CaseMap case_map(test_support::AsciiUpper, {});
-  ReplaceTable table;
-  table.SearchList = {"cat"};
-  table.ReplaceList = {"dog"};
+  TextTables tables;
+  tables.Ansi.SearchList = tables.Utf8.SearchList = {"cat"};
+  tables.Ansi.ReplaceList = tables.Utf8.ReplaceList = {"dog"};
+  tables.Utf8.Rules.UseUtf8(" \n\r");
   struct Case {
     const char* name;
     std::string input, existing;
@@ -44,6 +45,11 @@ TEST(CompareRewrite, OnlyAByteForByteRewriteIsTheSame) {
       {"the output is shorter", "a\r\nb\r\n", "a\r\n", Comparison::kDiffers},
       {"a difference in a long line", long_line + "\r\n",
        long_line.substr(1) + "y\r\n", Comparison::kDiffers},
+      {"utf-16 rewritten to what is there", std::string("\xFF\xFE" "c\0a\0t\0\r\0\n\0", 12),
+       std::string("\xFF\xFE" "d\0o\0g\0\r\0\n\0", 12), Comparison::kSame},
+      {"utf-16 that no pair changes",
+       std::string("\xFF\xFE" "a\0\r\0\n\0", 8),
+       std::string("\xFF\xFE" "a\0\r\0\n\0", 8), Comparison::kSame},
       {"a NUL byte before any difference", std::string("a\r\n\0", 4),
        std::string("a\r\n\0", 4), Comparison::kNotLoaded},
   };
@@ -58,7 +64,7 @@ TEST(CompareRewrite, OnlyAByteForByteRewriteIsTheSame) {
     std::string buffer;
     std::int64_t changes = 0;
     platform::Error error;
-    EXPECT_EQ(CompareRewrite(*input, *existing, table, case_map, buffer,
+    EXPECT_EQ(CompareRewrite(*input, *existing, tables, case_map, buffer,
                              changes, error),
               c.comparison);
     if (c.comparison == Comparison::kNotLoaded)

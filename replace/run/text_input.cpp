@@ -108,8 +108,9 @@ std::int64_t TextInput::ReadFirst(char* data, std::size_t size) {
   const std::size_t room = own_buffer ? raw_.size() : size;
   const std::size_t wanted = static_cast<std::size_t>(
       std::min<std::uint64_t>(kLongestMark, file_.Size()));
+  // At least one read: a file may hold more than its size says.
   std::size_t n = 0;
-  while (n < wanted) {
+  do {
     const std::int64_t got = file_.Read(into + n, room - n);
     if (got < 0) return Fail(file_.error());
     if (got == 0) {
@@ -117,7 +118,7 @@ std::int64_t TextInput::ReadFirst(char* data, std::size_t size) {
       break;
     }
     n += static_cast<std::size_t>(got);
-  }
+  } while (n < wanted);
   taken_ = n;
   const std::string_view head(into, n);
   mark_ = common::MarkOf(head);
@@ -202,6 +203,13 @@ bool TextChunks::Next(std::string_view& chunk) {
   }
   chunks_.emplace(text_, buffer_, chunk_size_, whole_lines_);
   return chunks_->Next(chunk);
+}
+
+std::int64_t ContentInput::Read(char* data, std::size_t size) {
+  const std::size_t n = std::min(size, content_.size() - at_);
+  std::memcpy(data, content_.data() + at_, n);
+  at_ += n;
+  return static_cast<std::int64_t>(n);
 }
 
 EncodingChoice ChoiceFor(Encoding encoding) {

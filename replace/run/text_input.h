@@ -112,6 +112,24 @@ class TextChunks {
   bool failed_ = false;
 };
 
+// A file's content already in memory, read as a file. `content` must
+// outlive the input.
+class ContentInput : public platform::InputFile {
+ public:
+  explicit ContentInput(std::string_view content) : content_(content) {}
+  std::uint64_t Size() const override { return content_.size(); }
+  std::int64_t Read(char* data, std::size_t size) override;
+  bool Rewind() override {
+    at_ = 0;
+    return true;
+  }
+  std::optional<platform::FileId> Id() override { return std::nullopt; }
+
+ private:
+  std::string_view content_;
+  std::size_t at_ = 0;
+};
+
 // How a file whose encoding was settled before is read again: as the same
 // encoding, whatever Encoding= says (a mark is found again).
 EncodingChoice ChoiceFor(Encoding encoding);

@@ -23,11 +23,11 @@ WorkAheadLimits LimitsFor(int open_files) {
 }
 
 WorkAhead::WorkAhead(const std::vector<FilePair>& files,
-                     const ReplaceTable& table, bool rewrite_all,
+                     const TextTables& tables, bool rewrite_all,
                      const CaseMap& case_map, int workers,
                      WorkAheadLimits limits, bool guard_replacements)
     : files_(files),
-      table_(table),
+      tables_(tables),
       case_map_(case_map),
       limits_(limits),
       guard_(guard_replacements),
@@ -243,7 +243,7 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
     const std::lock_guard lock(mutex_);
     if (stop_) return std::nullopt;
   }
-  if (RewriteIntoSave(*input, done.save.get(), table_, case_map_, buffer,
+  if (RewriteIntoSave(*input, done.save.get(), tables_, case_map_, buffer,
                       done.changes)
           .kind != Ending::kWritten)
     return std::nullopt;
@@ -274,7 +274,7 @@ Comparison WorkAhead::CompareAhead(const FilePair& file, std::string& buffer,
   }
   platform::Error error;
   const Comparison comparison = CompareRewrite(
-      *input, *existing, table_, case_map_, buffer, done.changes, error);
+      *input, *existing, tables_, case_map_, buffer, done.changes, error);
   if (comparison != Comparison::kSame) return comparison;
   done.input = input.Id();
   done.as_it_is = stamp;
@@ -392,7 +392,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     std::optional<Replacing> replacing;
     if (existed) replacing.emplace(*this, old_id);
     const RoomForNow room(context, [this] { return DropAhead(); });
-    result = ProcessOnce(file.source, file.output, table_, state, context);
+    result = ProcessOnce(file.source, file.output, tables_, state, context);
   }
   if (state.FileCount != written_before) NoteReplaced(existed, old_id);
   {

@@ -36,10 +36,10 @@
 
 #include "platform/platform.h"
 #include "replace/engine/case_map.h"
-#include "replace/engine/replace_table.h"
 #include "replace/run/process_file.h"
 #include "replace/run/run_state.h"
 #include "replace/run/same_output.h"
+#include "replace/run/text_tables.h"
 
 namespace textswap {
 
@@ -78,14 +78,14 @@ int WorkersFor(int cores);
 
 class WorkAhead {
  public:
-  // Starts `workers` threads on `files`, in order. They read `table` and
+  // Starts `workers` threads on `files`, in order. They read `tables` and
   // `case_map`, which never change, and RewriteAll as it was when each file
   // was begun: `rewrite_all` at first, then as Process leaves it. Throws
   // std::system_error when no thread could be started.
   // `guard_replacements`: no file is replaced while a worker holds it open
   // (below); where the platform would replace it anyway, a test may still
   // ask for that.
-  WorkAhead(const std::vector<FilePair>& files, const ReplaceTable& table,
+  WorkAhead(const std::vector<FilePair>& files, const TextTables& tables,
             bool rewrite_all, const CaseMap& case_map, int workers,
             WorkAheadLimits limits = WorkAheadLimits(),
             bool guard_replacements = !platform::SavesReplaceOpenFiles());
@@ -219,7 +219,7 @@ class WorkAhead {
 
   // Fixed once made; read by all.
   const std::vector<FilePair>& files_;
-  const ReplaceTable& table_;
+  const TextTables& tables_;
   const CaseMap& case_map_;
   const WorkAheadLimits limits_;
   const bool guard_;

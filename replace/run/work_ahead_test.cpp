@@ -165,7 +165,8 @@ class WorkAheadTest : public ::testing::Test {
     return state;
   }
 
-  static inline const ReplaceTable kCatToDog{{"cat"}, {"dog"}, {}};
+  static inline const TextTables kCatToDog{{{"cat"}, {"dog"}, {}},
+                                           {{"cat"}, {"dog"}, {}}};
   test_support::TempDir dir_;
   CaseMap case_map_;
 };
