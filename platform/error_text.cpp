@@ -32,12 +32,10 @@ std::string ErrorText(const Error& error) {
       return "is another user's symlink in a shared directory";
     case Error::kOddUtf16:
       return "UTF-16 of an odd number of bytes, not a text file";
-    case Error::kUnspellable: {
-      const std::uint32_t key = error.code & ~Error::kInUtf8;
-      return (key == 0 ? std::string("Out") : "Out" + std::to_string(key)) +
-             " cannot be written in " +
-             (error.code & Error::kInUtf8 ? "UTF-8" : AnsiCharsetName());
-    }
+    case Error::kUnspellable:
+      // textswapc names the key and the code page (its code page functions
+      // stay out of quietrun).
+      return "a replacement cannot be written in the file's encoding";
   }
   return "failed";
 }

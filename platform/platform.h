@@ -62,7 +62,8 @@ bool IsOutOfSpace(const Error& error);
 std::string SystemErrorText(std::uint32_t code);
 
 // The reason as a short text for a message: the system's own text for a
-// system error (without a final period or line end), else ours.
+// system error (without a final period or line end), else ours
+// (kUnspellable without its key and code page: see UnspellableText).
 std::string ErrorText(const Error& error);
 
 // Stores `error` where the caller asked for it.
@@ -335,6 +336,9 @@ std::optional<std::string> Utf8ToAnsi(std::string_view text);
 // The ANSI code page as a message names it: "code page 1252" (POSIX: or
 // the locale's charset, "ISO-8859-15").
 std::string AnsiCharsetName();
+// The reason of a kUnspellable error: "Out3 cannot be written in code page
+// 1252" (or "in UTF-8").
+std::string UnspellableText(const Error& error);
 
 // Readies the process for saves, once at its start. A write past a file
 // size limit fails like any failed write instead of ending the process

@@ -479,11 +479,14 @@ TEST(PlatformErrors, OwnCausesHaveTheirTexts) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ErrorText({c.kind}), c.text);
   }
-  EXPECT_EQ(ErrorText({Error::kUnspellable, 3}),
+}
+
+TEST(PlatformErrors, UnspellableNamesTheKeyAndTheCodePage) {
+  EXPECT_EQ(UnspellableText({Error::kUnspellable, 3}),
             "Out3 cannot be written in " + AnsiCharsetName());
-  EXPECT_EQ(ErrorText({Error::kUnspellable, 0}),
+  EXPECT_EQ(UnspellableText({Error::kUnspellable, 0}),
             "Out cannot be written in " + AnsiCharsetName());
-  EXPECT_EQ(ErrorText({Error::kUnspellable, 12 | Error::kInUtf8}),
+  EXPECT_EQ(UnspellableText({Error::kUnspellable, 12 | Error::kInUtf8}),
             "Out12 cannot be written in UTF-8");
 }
 

@@ -271,6 +271,38 @@ TEST(RewriteText, RefusedPieceStopsTheRewrite) {
   }
 }
 
+TEST(RewriteText, UnspellableReplacementStopsTheRewriteOnlyOnceUsed) {
+  common::LeadBytes lead{};
+  lead[0x81] = true;
+  const CaseMap single_byte(NoUpper, {});
+  const CaseMap double_byte(NoUpper, lead);
+  const common::LeadBytes no_lead{};
+  ReplaceTable table;
+  table.SearchList = {"q", "cat", "dog"};
+  table.ReplaceList = {"b", "", "x"};
+  table.UnspellableList = {{1, 7}};
+  for (const CaseMap* case_map : {&single_byte, &double_byte}) {
+    SCOPED_TRACE(case_map == &double_byte ? "line by line" : "by blocks");
+    table.Rules.UseLeadBytes(case_map == &double_byte ? lead : no_lead);
+    for (const char* text : {"q dog\n", "q dog\nthe cat\n"}) {
+      const bool used = std::string_view(text).find("cat") != std::string::npos;
+      std::int64_t changes = 0;
+      std::string out;
+      TextRewriter rewriter(
+          table, *case_map, changes,
+          [&out](std::string_view piece) {
+            out.append(piece);
+            return true;
+          },
+          0);
+      EXPECT_EQ(rewriter.Add(text) && rewriter.Finish(), !used);
+      EXPECT_EQ(rewriter.UnspellableKey(),
+                used ? std::optional<std::uint32_t>(7) : std::nullopt);
+      if (!used) EXPECT_EQ(out, "b x\r\n");
+    }
+  }
+}
+
 // A table whose every pair doubles the text: each pass hands on what it
 // makes in bounded pieces, so the rewrite holds little of it at any time.
 // What it holds is what came in and what the replacements added, less

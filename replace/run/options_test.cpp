@@ -236,5 +236,86 @@ TEST(LoadOptions, WarnsOfKeysNeverReadAndOfMatchesDeleted) {
   }
 }
 
+TEST(LoadOptions, EachKindOfTextHasTheTableSpelledInIt) {
+  if (platform::AnsiCharsetName() != "code page 1252")
+    GTEST_SKIP() << "the ANSI code page is " << platform::AnsiCharsetName();
+  const CaseMap case_map(AsciiUpper, {});
+  platform::IniProfile utf8(
+      "[OPTIONS]\nCase=1\n[REPLACE]\nIn1=caf\xC3\xA9\nOut1=tea\n"
+      "In2=\xE6\x97\xA5\nOut2=x\nIn3=cafe\nOut3=\xE6\x97\xA5\nIn4=a\n"
+      "Out=\xE2\x84\xAA\n",
+      true);
+  TextTables tables = LoadOptions(utf8, case_map, {});
+  // What 1252 cannot spell: a search never matches, a replacement fails.
+  EXPECT_EQ(tables.Ansi.SearchList,
+            (std::vector<std::string>{"caf\xE9", "cafe", "a"}));
+  EXPECT_EQ(tables.Ansi.ReplaceList, (std::vector<std::string>{"tea", "", ""}));
+  ASSERT_EQ(tables.Ansi.UnspellableList.size(), 2u);
+  EXPECT_EQ(tables.Ansi.UnspellableList[0].pair, 1u);
+  EXPECT_EQ(tables.Ansi.UnspellableList[0].key, 3u);
+  EXPECT_EQ(tables.Ansi.UnspellableList[1].pair, 2u);
+  EXPECT_EQ(tables.Ansi.UnspellableList[1].key, 0u);  // the key Out
+  EXPECT_EQ(
+      tables.Utf8.SearchList,
+      (std::vector<std::string>{"caf\xC3\xA9", "\xE6\x97\xA5", "cafe", "a"}));
+  EXPECT_EQ(
+      tables.Utf8.ReplaceList,
+      (std::vector<std::string>{"tea", "x", "\xE6\x97\xA5", "\xE2\x84\xAA"}));
+  EXPECT_TRUE(tables.Utf8.UnspellableList.empty());
+
+  platform::IniProfile ansi("[REPLACE]\nIn1=caf\xE9\nOut1=\xE9\n", false);
+  tables = LoadOptions(ansi, case_map, {});
+  EXPECT_EQ(tables.Ansi.SearchList, (std::vector<std::string>{"CAF\xE9"}));
+  EXPECT_EQ(tables.Ansi.ReplaceList, (std::vector<std::string>{"\xE9"}));
+  // Case ignored upper-cases ASCII letters only in UTF-8.
+  EXPECT_EQ(tables.Utf8.SearchList, (std::vector<std::string>{"CAF\xC3\xA9"}));
+  EXPECT_EQ(tables.Utf8.ReplaceList, (std::vector<std::string>{"\xC3\xA9"}));
+}
+
+TEST(LoadOptions, DividersOfEachKindOfText) {
+  if (platform::AnsiCharsetName() != "code page 1252")
+    GTEST_SKIP() << "the ANSI code page is " << platform::AnsiCharsetName();
+  const CaseMap case_map(AsciiUpper, {});
+  // Guillemets, e acute, a comma and a Japanese character.
+  platform::IniProfile utf8(
+      "[OPTIONS]\nDividers=\xC2\xAB\xC3\xA9,\xE6\x97\xA5\xC2\xBB\n", true);
+  TextTables tables = LoadOptions(utf8, case_map, {});
+  EXPECT_EQ(DividerBytes(tables.Ansi.Rules), Sorted("\xAB\xE9,\xBB \n\r"));
+  // No byte of a longer sequence: it would end words inside letters.
+  EXPECT_EQ(DividerBytes(tables.Utf8.Rules), Sorted(", \n\r"));
+
+  platform::IniProfile none("[OPTIONS]\nCase=1\n", true);
+  tables = LoadOptions(none, case_map, {});
+  EXPECT_EQ(DividerBytes(tables.Ansi.Rules),
+            Sorted(std::string(kBuiltInDividers) + " \n\r"));
+  EXPECT_EQ(DividerBytes(tables.Utf8.Rules),
+            Sorted(",./\\?{}[]()%-=+*#@!|`\"';:<> \n\r"));
+}
+
+TEST(LoadOptions, EncodingChoice) {
+  const struct {
+    const char* ini;
+    EncodingChoice choice;
+    const char* warning;
+  } cases[] = {
+      {"", EncodingChoice::kAuto, nullptr},
+      {"[OPTIONS]\nEncoding=auto\n", EncodingChoice::kAuto, nullptr},
+      {"[OPTIONS]\nEncoding=ANSI\n", EncodingChoice::kAnsi, nullptr},
+      {"[OPTIONS]\nEncoding=utf-8\n", EncodingChoice::kUtf8, nullptr},
+      {"[OPTIONS]\nEncoding=UTF8\n", EncodingChoice::kUtf8, nullptr},
+      {"[OPTIONS]\nEncoding=latin1\n", EncodingChoice::kAuto,
+       "Encoding=latin1 is none of auto, ansi and utf-8; auto is used"},
+  };
+  const CaseMap case_map(AsciiUpper, {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    TextProfile profile(c.ini);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(LoadOptions(profile, case_map, {}, &warnings).Choice, c.choice);
+    EXPECT_EQ(warnings, c.warning ? std::vector<std::string>{c.warning}
+                                  : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace textswap

@@ -427,7 +427,10 @@ int AskAfterFailedLoad(const std::string& source_path,
 int AskAfterFailedSave(const std::string& output_path,
                        const platform::Error& error, RunState& state,
                        Context& context) {
-  Complain(context.console, output_path, platform::ErrorText(error));
+  Complain(context.console, output_path,
+           error.kind == platform::Error::kUnspellable
+               ? platform::UnspellableText(error)
+               : platform::ErrorText(error));
   // Nothing to take back: a file's changes count only once it is saved.
   if (!state.RewriteAll && !state.Silent) {
     const std::string text =
