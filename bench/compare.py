@@ -2,7 +2,8 @@
 """textswapc against cp and its peers on the same work, side by side.
 
 Usage: bench/compare.py [--corpus DIR] [--build DIR] [--runs N] [--quick]
-                        [--tables main,in-place,wine,tree] [--wine-build DIR]
+                        [--tables main,in-place,wine,tree,encodings]
+                        [--wine-build DIR]
 
 Makes the corpora (make_corpus.py) unless they are there, runs every tool
 with hyperfine, checks that every tool's output is byte for byte that of
@@ -24,6 +25,12 @@ new directory against cp -r, and in place, with the search string in one
 file of a hundred and in every file, against the pipelines users of sd and
 sed run over a tree (rg -l | xargs sd, find -exec sed -i) and against the
 flushed rewrite of every file.
+
+The encodings table gives the many files with some words beyond ASCII in
+code page 1252, in UTF-8 and in UTF-16 LE with its mark, the same text
+each time, and times textswapc on each with case kept, taking turns, as
+ratios to the 1252 run; it checks that the three outputs hold the same
+text.
 """
 import argparse
 import filecmp
@@ -362,6 +369,66 @@ def wine_table(exe, tool, many, scratch, runs, mismatches):
               turns["textswapc.exe"] / turns["cmd /c copy"]))
 
 
+# Words beyond ASCII that stand in for some of the corpus's words, so that
+# the text is that of a language with accents: 1252 can spell each.
+ACCENTED = {b" the ": " thé ", b" of ": " öf ", b" and ": " ånd ",
+            b" to ": " tö ", b" in ": " ïn ", b" that ": " thät "}
+
+
+def encoded_corpora(many, scratch):
+    """The many files with ACCENTED words, in 1252, UTF-8 and UTF-16 LE."""
+    dirs = {name: os.path.join(scratch, "many-" + name)
+            for name in ("1252", "utf-8", "utf-16")}
+    for d in dirs.values():
+        os.makedirs(d, exist_ok=True)
+    for name in sorted(os.listdir(many)):
+        with open(os.path.join(many, name), "rb") as f:
+            data = f.read()
+        for ascii_word, word in ACCENTED.items():
+            data = data.replace(ascii_word, word.encode("cp1252"))
+        text = data.decode("cp1252")
+        for encoding, d in dirs.items():
+            coded = (b"\xff\xfe" + text.encode("utf-16-le")
+                     if encoding == "utf-16" else text.encode(
+                         "cp1252" if encoding == "1252" else "utf-8"))
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(coded)
+    return dirs
+
+
+def encodings_table(tool, many, scratch, runs, mismatches):
+    """textswapc on the same text in three encodings, case kept, as ratios
+    to the 1252 run."""
+    dirs = encoded_corpora(many, scratch)
+    ini = os.path.join(scratch, "encodings.ini")
+    with open(ini, "wb") as f:
+        f.write("[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=lorem\r\n"
+                "Out1=LÖREM-X\r\nIn2=thé\r\nOut2=THÉ\r\n".encode("utf-8"))
+    outs = {name: os.path.join(scratch, "out-" + name) for name in dirs}
+    fresh = " && ".join("rm -rf %s && mkdir %s" % (o, o) for o in outs.values())
+    cmds = {name: "%s -s '%s' %s %s" % (tool, os.path.join(d, "*"),
+                                         outs[name], ini)
+            for name, d in dirs.items()}
+    turns = alternated(cmds, fresh, runs * 4)
+    peaks = {name: peak_mb(cmd, fresh, scratch) for name, cmd in cmds.items()}
+    for name in ("utf-8", "utf-16"):
+        for file in sorted(os.listdir(outs["1252"])):
+            with open(os.path.join(outs["1252"], file), "rb") as f:
+                ansi = f.read().decode("cp1252")
+            with open(os.path.join(outs[name], file), "rb") as f:
+                data = f.read()
+            text = (data[2:].decode("utf-16-le") if name == "utf-16"
+                    else data.decode("utf-8"))
+            if text != ansi:
+                mismatches.append("encodings / %s / %s" % (name, file))
+                break
+    print("\n| many files, case kept | median s | peak MB | x 1252 |")
+    print("|---|---:|---:|---:|")
+    for name in dirs:
+        print("| %s | %.3f | %.0f | %.2f |" % (
+            name, turns[name], peaks[name], turns[name] / turns["1252"]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--corpus", default=os.path.join(
@@ -370,7 +437,7 @@ def main():
         HERE, "..", "build", "native"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--tables", default="main,in-place,wine,tree")
+    parser.add_argument("--tables", default="main,in-place,wine,tree,encodings")
     parser.add_argument("--wine-build", default=os.path.join(
         HERE, "..", "build", "win32"))
     args = parser.parse_args()
@@ -500,6 +567,8 @@ def main():
     if "tree" in tables:
         tree_table(tool, os.path.join(corpus, "tree"), scratch, args.runs,
                    floor, mismatches)
+    if "encodings" in tables:
+        encodings_table(tool, many, scratch, args.runs, mismatches)
     if "wine" in tables:
         wine_table(os.path.abspath(os.path.join(args.wine_build,
                                                 "textswapc.exe")),
