@@ -349,6 +349,7 @@ bool TextRewriter::Impl::AddByCharacters(std::string_view chunk) {
                             table.Rules, folded, next);
       if (count == 0) continue;
       changes += count;
+      if (!Spelled(j, count)) return false;
       current.swap(next);
       text = current;
     }
@@ -461,7 +462,7 @@ std::optional<std::uint32_t> TextRewriter::UnspellableKey() const {
 }
 
 bool TakesWholeLines(const ReplaceTable& table, const CaseMap& case_map) {
-  return !BlocksAgreeWithLines(table, case_map);
+  return ByCharacters(table) || !BlocksAgreeWithLines(table, case_map);
 }
 
 bool RewriteText(std::string_view content, const ReplaceTable& table,

@@ -69,6 +69,14 @@ bool LineChunks::Grow() {
   return Fail({platform::Error::kTooLarge});
 }
 
+std::size_t LineChunks::TakeWholeLines(std::string_view chunk) {
+  whole_lines_ = true;
+  if (at_end_ && start_ == end_) return chunk.size();
+  // Every chunk starts at the buffer's start.
+  start_ = CutAfterLastLineEnd(chunk.data(), 0, chunk.size());
+  return start_;
+}
+
 bool LineChunks::Next(std::string_view& chunk) {
   if (failed_) return false;
   if (start_ != 0) {

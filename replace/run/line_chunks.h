@@ -34,6 +34,11 @@ class LineChunks {
   // it delivers fewer or more bytes than its size said, or a line does not
   // fit in memory (Failed() then says so, and error() why).
   bool Next(std::string_view& chunk);
+  // From now on every chunk but the last ends with a line end, as with
+  // `whole_lines`. Of `chunk`, the one just handed out, what follows its
+  // last line end is handed out again at the start of the next chunk,
+  // unless it was the file's last: returns how much of it stays.
+  std::size_t TakeWholeLines(std::string_view chunk);
   bool Failed() const { return failed_; }
   const platform::Error& error() const { return error_; }
 

@@ -120,16 +120,6 @@ std::string DividersIn(TextKind kind, const Value& value,
   return out;
 }
 
-// The dividers of a UTF-8 table as bytes: its ASCII characters; a byte of
-// a longer sequence is no divider, or the last byte of a letter would end
-// a word.
-std::string AsciiOnly(const std::string& text) {
-  std::string out;
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x80) out.push_back(c);
-  return out;
-}
-
 // One pair as read: its strings and the number of its Out key.
 struct ReadPair {
   Value search, replacement;
@@ -152,7 +142,9 @@ void AddPairs(TextKind kind, const std::vector<ReadPair>& pairs,
                (kind == TextKind::kUtf8 ? platform::Error::kInUtf8 : 0)});
       replacement.emplace();
     }
-    if (table.Rules.ignore_case) *search = case_map.Upper(*search);
+    // UTF-8 text folds its search strings itself.
+    if (table.Rules.ignore_case && kind == TextKind::kAnsi)
+      *search = case_map.Upper(*search);
     table.SearchList.push_back(std::move(*search));
     table.ReplaceList.push_back(std::move(*replacement));
   }
@@ -222,10 +214,8 @@ TextTables LoadOptions(platform::Profile& profile, const CaseMap& case_map,
       DividersIn(TextKind::kAnsi, divider_value, lead_bytes) + " \n\r",
       lead_bytes);
   tables.Utf8.Rules = rules;
-  tables.Utf8.Rules.divider = MakeDividerSet(
-      AsciiOnly(DividersIn(TextKind::kUtf8, divider_value, lead_bytes)) +
-          " \n\r",
-      {});
+  tables.Utf8.Rules.UseUtf8(
+      DividersIn(TextKind::kUtf8, divider_value, lead_bytes) + " \n\r");
 
   const std::optional<std::string> default_out = profile.Read("REPLACE", "Out");
   std::vector<ReadPair> pairs;
@@ -249,8 +239,7 @@ TextTables LoadOptions(platform::Profile& profile, const CaseMap& case_map,
                      out ? static_cast<std::uint32_t>(n) : 0});
   }
   AddPairs(TextKind::kAnsi, pairs, case_map, tables.Ansi);
-  AddPairs(TextKind::kUtf8, pairs, CaseMapFor(Encoding::kUtf8, case_map),
-           tables.Utf8);
+  AddPairs(TextKind::kUtf8, pairs, case_map, tables.Utf8);
   if (warnings) {
     warnings->insert(warnings->end(), unknown_encoding.begin(),
                      unknown_encoding.end());

@@ -267,8 +267,8 @@ TEST(LoadOptions, EachKindOfTextHasTheTableSpelledInIt) {
   tables = LoadOptions(ansi, case_map, {});
   EXPECT_EQ(tables.Ansi.SearchList, (std::vector<std::string>{"CAF\xE9"}));
   EXPECT_EQ(tables.Ansi.ReplaceList, (std::vector<std::string>{"\xE9"}));
-  // Case ignored upper-cases ASCII letters only in UTF-8.
-  EXPECT_EQ(tables.Utf8.SearchList, (std::vector<std::string>{"CAF\xC3\xA9"}));
+  // UTF-8 text folds case itself.
+  EXPECT_EQ(tables.Utf8.SearchList, (std::vector<std::string>{"caf\xC3\xA9"}));
   EXPECT_EQ(tables.Utf8.ReplaceList, (std::vector<std::string>{"\xC3\xA9"}));
 }
 
@@ -283,6 +283,8 @@ TEST(LoadOptions, DividersOfEachKindOfText) {
   EXPECT_EQ(DividerBytes(tables.Ansi.Rules), Sorted("\xAB\xE9,\xBB \n\r"));
   // No byte of a longer sequence: it would end words inside letters.
   EXPECT_EQ(DividerBytes(tables.Utf8.Rules), Sorted(", \n\r"));
+  EXPECT_EQ(tables.Utf8.Rules.wide_dividers,
+            (std::vector<char32_t>{0xAB, 0xBB, 0xE9, 0x65E5}));
 
   platform::IniProfile none("[OPTIONS]\nCase=1\n", true);
   tables = LoadOptions(none, case_map, {});
@@ -290,6 +292,8 @@ TEST(LoadOptions, DividersOfEachKindOfText) {
             Sorted(std::string(kBuiltInDividers) + " \n\r"));
   EXPECT_EQ(DividerBytes(tables.Utf8.Rules),
             Sorted(",./\\?{}[]()%-=+*#@!|`\"';:<> \n\r"));
+  // The built-in byte 0xB9 is the character 1252 gives it.
+  EXPECT_EQ(tables.Utf8.Rules.wide_dividers, std::vector<char32_t>{0xB9});
 }
 
 TEST(LoadOptions, EncodingChoice) {

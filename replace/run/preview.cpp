@@ -219,8 +219,7 @@ bool ReadsAsText(const std::string& path, const TextTables& tables,
   const std::unique_ptr<platform::InputFile> input =
       platform::OpenInput(path, &error);
   if (!input) return false;
-  TextChunks chunks(*input, tables.Choice, context.input_buffer, kChunkSize,
-                    false);
+  TextChunks chunks(*input, tables.Choice, context.input_buffer);
   std::string_view chunk;
   std::uint64_t offset = 0;  // of the chunk
   LongLine line;             // the line in progress
@@ -256,10 +255,12 @@ std::optional<std::uint32_t> UnspellableUsed(const std::string& path,
       platform::OpenInput(path, &error);
   if (!input) return std::nullopt;
   TextChunks chunks(*input, ChoiceFor(encoding), context.input_buffer,
-                    kChunkSize, TakesWholeLines(table, context.case_map));
+                    kChunkSize, [&table, &context](Encoding) {
+                      return TakesWholeLines(table, context.case_map);
+                    });
   std::int64_t changes = 0;
   const OutputSink discard = [](std::string_view) { return true; };
-  TextRewriter rewriter(table, CaseMapFor(encoding, context.case_map), changes,
+  TextRewriter rewriter(table, context.case_map, changes,
                         discard, static_cast<std::size_t>(input->Size()));
   std::string_view chunk;
   bool going = true;
@@ -277,7 +278,7 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
       platform::OpenInput(source_path, &error);
   if (!input) return false;
   const ReplaceTable& table = tables.For(encoding);
-  const CaseMap& case_map = CaseMapFor(encoding, context.case_map);
+  const CaseMap& case_map = context.case_map;
   DiffStyle style;
   style.colour = state.DiffColour;
   UnifiedDiff diff(
@@ -300,8 +301,7 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
   auto next_long = long_lines.begin();
   // Lines are cut anywhere, so that a long line never fills the buffer;
   // the start of a short line cut off is carried to the next chunk.
-  TextChunks chunks(*input, ChoiceFor(encoding), context.input_buffer,
-                    kChunkSize, false);
+  TextChunks chunks(*input, ChoiceFor(encoding), context.input_buffer);
   std::string carried;
   std::uint64_t skipping = 0;  // what is left of a long line
   std::uint64_t offset = 0;    // of the chunk

@@ -129,18 +129,14 @@ int Conclude(const Ending& ending, const std::string& source_path,
   return AskAfterFailedSave(output_path, ending.error, state, context);
 }
 
-bool TakesWholeLines(const TextTables& tables, const CaseMap& case_map) {
-  // Chunks of whole lines suit a rewriter that takes them cut anywhere.
-  return TakesWholeLines(tables.Ansi, case_map) ||
-         TakesWholeLines(tables.Utf8, CaseMapFor(Encoding::kUtf8, case_map));
-}
-
 Ending RewriteInto(platform::InputFile& input, const OutputSink* sink,
                    bool read_to_end, const TextTables& tables,
                    const CaseMap& case_map, std::string& input_buffer,
                    std::int64_t& changes) {
   TextChunks chunks(input, tables.Choice, input_buffer, kChunkSize,
-                    TakesWholeLines(tables, case_map));
+                    [&tables, &case_map](Encoding encoding) {
+                      return TakesWholeLines(tables.For(encoding), case_map);
+                    });
   std::string_view lines;
   bool more = chunks.Next(lines);
   const Encoding encoding = chunks.encoding();
@@ -312,8 +308,7 @@ std::optional<std::string> LoadText(const std::string& path,
   std::optional<std::string> content = platform::LoadFile(path, &error);
   if (!content) return content;
   ContentInput input(*content);
-  TextChunks chunks(input, tables.Choice, context.input_buffer, kChunkSize,
-                    false);
+  TextChunks chunks(input, tables.Choice, context.input_buffer);
   std::string_view chunk;
   while (chunks.Next(chunk)) {
   }

@@ -181,28 +181,32 @@ std::int64_t TextInput::Serve(char* data, std::size_t size) {
 
 TextChunks::TextChunks(platform::InputFile& file, EncodingChoice choice,
                        std::string& buffer, std::size_t chunk_size,
-                       bool whole_lines)
+                       WholeLinesFor whole_lines)
     : text_(file, choice),
       buffer_(buffer),
       chunk_size_(chunk_size),
-      whole_lines_(whole_lines) {
-  chunks_.emplace(text_, buffer_, chunk_size_, whole_lines_);
+      whole_lines_(std::move(whole_lines)) {
+  chunks_.emplace(text_, buffer_, chunk_size_, false);
 }
 
 bool TextChunks::Next(std::string_view& chunk) {
   if (failed_) return false;
-  const bool more = chunks_->Next(chunk);
+  bool more = chunks_->Next(chunk);
   if (!first_) return more;
   first_ = false;
-  if (!more || text_.Settled()) return more;
-  chunks_.reset();
-  if (!text_.ReadThrough(buffer_)) {
-    failed_ = true;
-    chunks_.emplace(text_, buffer_, chunk_size_, whole_lines_);
-    return false;
+  if (more && !text_.Settled()) {
+    chunks_.reset();
+    failed_ = !text_.ReadThrough(buffer_);
+    chunks_.emplace(text_, buffer_, chunk_size_, false);
+    if (failed_) return false;
+    more = chunks_->Next(chunk);
   }
-  chunks_.emplace(text_, buffer_, chunk_size_, whole_lines_);
-  return chunks_->Next(chunk);
+  // Until the encoding is known, chunks are cut anywhere.
+  if (more && whole_lines_ && whole_lines_(text_.encoding())) {
+    chunk = chunk.substr(0, chunks_->TakeWholeLines(chunk));
+    if (chunk.empty()) more = chunks_->Next(chunk);
+  }
+  return more;
 }
 
 std::int64_t ContentInput::Read(char* data, std::size_t size) {

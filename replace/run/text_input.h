@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,10 +88,14 @@ class TextInput : public platform::InputFile {
 // start.
 class TextChunks {
  public:
+  // Whether the text of an encoding must come in whole lines (see
+  // LineChunks); none must where it is null.
+  using WholeLinesFor = std::function<bool(Encoding)>;
+
   // As LineChunks takes them; `file` and `buffer` must outlive the chunks.
   TextChunks(platform::InputFile& file, EncodingChoice choice,
              std::string& buffer, std::size_t chunk_size = kChunkSize,
-             bool whole_lines = true);
+             WholeLinesFor whole_lines = nullptr);
 
   // LineChunks::Next; from the first call on, encoding() and mark() tell
   // the text's.
@@ -106,7 +111,7 @@ class TextChunks {
   TextInput text_;
   std::string& buffer_;
   std::size_t chunk_size_;
-  bool whole_lines_;
+  WholeLinesFor whole_lines_;
   std::optional<LineChunks> chunks_;
   bool first_ = true;
   bool failed_ = false;

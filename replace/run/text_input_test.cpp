@@ -30,15 +30,25 @@ struct Taken {
 };
 
 // The whole text of `bytes` as chunks of `chunk_size` give it, the file
-// delivering at most `piece` bytes a read.
+// delivering at most `piece` bytes a read; in whole lines where the
+// encoding is UTF-8 or UTF-16 and `utf8_lines`.
 Taken TakeText(const std::string& bytes, EncodingChoice choice,
-               std::size_t chunk_size, std::size_t piece) {
+               std::size_t chunk_size, std::size_t piece,
+               bool utf8_lines = false) {
   test_support::StringInput file(bytes, [piece](std::size_t) { return piece; });
   std::string buffer;
-  TextChunks chunks(file, choice, buffer, chunk_size, false);
+  TextChunks chunks(file, choice, buffer, chunk_size,
+                    [utf8_lines](Encoding encoding) {
+                      return utf8_lines && KindOf(encoding) == TextKind::kUtf8;
+                    });
   Taken taken;
   std::string_view chunk;
+  std::string last;  // a copy: the next chunk reuses the buffer
   while (chunks.Next(chunk)) {
+    // Only the last chunk may end inside a line.
+    if (utf8_lines && !last.empty() && KindOf(chunks.encoding()) == TextKind::kUtf8)
+      EXPECT_TRUE(last.back() == '\n' || last.back() == '\r') << last;
+    last.assign(chunk);
     taken.text.append(chunk);
     taken.encoding = chunks.encoding();
     taken.mark = chunks.mark();
@@ -53,6 +63,9 @@ Taken TakeText(const std::string& bytes, EncodingChoice choice,
 
 TEST(TextInput, EncodingIsJudgedByEveryByteHoweverTheFileIsRead) {
   const std::string long_ascii(100, 'a');
+  std::string lines;
+  for (int i = 0; i < 10; ++i) lines += "line \xC3\xA9\r\nx\ry\n";
+  lines += "last";
   const struct {
     const char* name;
     std::string bytes;
@@ -70,6 +83,8 @@ TEST(TextInput, EncodingIsJudgedByEveryByteHoweverTheFileIsRead) {
        Mark::kNone, "caf\xC3\xA9\n"},
       {"utf-8 far after ascii", long_ascii + "\xC3\xA9", EncodingChoice::kAuto,
        Encoding::kUtf8, Mark::kNone, long_ascii + "\xC3\xA9"},
+      {"lines of utf-8", lines, EncodingChoice::kAuto, Encoding::kUtf8,
+       Mark::kNone, lines},
       {"1252 far after utf-8", "\xC3\xA9" + long_ascii + "\xE9",
        EncodingChoice::kAuto, Encoding::kAnsi, Mark::kNone,
        "\xC3\xA9" + long_ascii + "\xE9"},
@@ -101,11 +116,14 @@ TEST(TextInput, EncodingIsJudgedByEveryByteHoweverTheFileIsRead) {
       for (const std::size_t piece :
            {std::size_t{1}, std::size_t{5}, std::size_t{1} << 30}) {
         SCOPED_TRACE(testing::Message() << chunk_size << " " << piece);
-        const Taken taken = TakeText(c.bytes, c.choice, chunk_size, piece);
-        EXPECT_EQ(taken.error, Error::kNone);
-        EXPECT_EQ(taken.encoding, c.encoding);
-        EXPECT_EQ(taken.mark, c.mark);
-        EXPECT_EQ(taken.text, c.text);
+        for (const bool utf8_lines : {false, true}) {
+          const Taken taken =
+              TakeText(c.bytes, c.choice, chunk_size, piece, utf8_lines);
+          EXPECT_EQ(taken.error, Error::kNone);
+          EXPECT_EQ(taken.encoding, c.encoding);
+          EXPECT_EQ(taken.mark, c.mark);
+          EXPECT_EQ(taken.text, c.text);
+        }
       }
     }
   }

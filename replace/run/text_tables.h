@@ -3,7 +3,6 @@
 // UTF-16 files, each spelled once, before any file is read.
 #pragma once
 
-#include "replace/engine/case_map.h"
 #include "replace/engine/replace_table.h"
 #include "replace/engine/text_encoding.h"
 #include "replace/run/text_input.h"
@@ -27,9 +26,5 @@ struct TextTables {
     return Ansi.SearchList.empty() && Utf8.SearchList.empty();
   }
 };
-
-// The case mapping that a text in `encoding` is searched with: `ansi` for
-// the ANSI code page, else the one of UTF-8 text (ASCII letters only).
-const CaseMap& CaseMapFor(Encoding encoding, const CaseMap& ansi);
 
 }  // namespace textswap

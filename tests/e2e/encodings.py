@@ -117,6 +117,13 @@ CASES = [
      {None: ("tea\r\n".encode(), 0,
              why("t.ini", "Encoding=latin1 is none of auto, ansi and utf-8; "
                  "auto is used"))}),
+    ("case ignored per character in utf-16",
+     ini("In1=café\r\nOut1=tea\r\nIn2=ärger\r\nOut2=x\r\n", case=0),
+     utf16("CAFÉ café Café Ärger \u212a", big_endian=True),
+     {None: (utf16("tea tea tea x \u212a\r\n", big_endian=True), 0, "")}),
+    ("case ignored in a utf-8 file in any code page",
+     ini("In1=k\r\nOut1=x\r\n", case=0), "\u212a K k\n".encode(),
+     {None: ("x x x\r\n".encode(), 0, "")}),
     ("a dry run shows a utf-16 file's lines as text", CAFE, utf16("café\n"),
      {None: (None, 0, "")}, ["-n", "-s"],
      "\n--- %s\n+++ %s\n@@ -1 +1 @@\n-café\n+tea\n" % (IN, OUT)),
