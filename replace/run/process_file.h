@@ -100,14 +100,9 @@ Ending RewriteInto(platform::InputFile& input, const OutputSink* sink,
                    const CaseMap& case_map, std::string& input_buffer,
                    std::int64_t& changes);
 
-// RewriteInto `save`, read to its end, leaving the save uncommitted.
-// Rewrites `input` into `save` as it is read, through `input_buffer`,
-// leaving the save uncommitted: kWritten once all of it is written. The
-// file's encoding is settled first and picks the table; the output is in
-// that encoding. With no save (it could not begin) the input is still read
-// to its end, as a load failure further on comes first. A replacement that
-// the encoding cannot spell, once used, fails the save (kUnspellable).
-// Throws std::bad_alloc.
+// RewriteInto `save`, read to its end, leaving the save uncommitted; with
+// no save (it could not begin) the input is only read through. The reason
+// of a refused piece is the save's.
 Ending RewriteIntoSave(platform::InputFile& input, platform::AtomicSave* save,
                        const TextTables& tables, const CaseMap& case_map,
                        std::string& input_buffer, std::int64_t& changes);
