@@ -171,6 +171,13 @@ struct FileStamp {
 // asking for access, which no share mode refuses.
 std::optional<FileStamp> StampFile(const std::string& path);
 
+// Whether the file at `path` still has `stamp`. POSIX: StampFile's answer
+// is `stamp`. Win32: the same size and last write time, found without an
+// open (under Wine, telling a file's identity is a round trip to its
+// volume manager), so that a file put in its place with both is taken for
+// it.
+bool HasStamp(const std::string& path, const FileStamp& stamp);
+
 // The path a save to `path` writes through: POSIX: with every symlink
 // resolved, when it exists, and otherwise with its directory resolved;
 // Win32: as given. It tells a link's output from its target's, and one
@@ -194,6 +201,10 @@ class InputFile {
   virtual bool Rewind() = 0;
   // Which file this is; nothing when the system cannot tell.
   virtual std::optional<FileId> Id() = 0;
+  // Its identity with what a write to it changes, as it was when it was
+  // opened (Win32: when Id or this was first asked, in one call); nothing
+  // when the system cannot tell.
+  virtual std::optional<FileStamp> Stamp() = 0;
   const Error& error() const { return error_; }
 
  protected:

@@ -186,9 +186,9 @@ FileId IdOf(const struct stat& st) {
 
 }  // namespace
 
-std::optional<FileStamp> StampFile(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+namespace {
+
+FileStamp StampOf(const struct stat& st) {
   FileStamp stamp;
   stamp.id = IdOf(st);
   stamp.size = static_cast<std::uint64_t>(st.st_size);
@@ -198,6 +198,18 @@ std::optional<FileStamp> StampFile(const std::string& path) {
   stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 +
                   st.st_ctim.tv_nsec;
   return stamp;
+}
+
+}  // namespace
+
+std::optional<FileStamp> StampFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return StampOf(st);
+}
+
+bool HasStamp(const std::string& path, const FileStamp& stamp) {
+  return StampFile(path) == stamp;
 }
 
 std::string FinalPath(const std::string& path) {
@@ -223,7 +235,9 @@ namespace {
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(int fd, const struct stat& st)
-      : fd_(fd), size_(static_cast<std::uint64_t>(st.st_size)), id_(IdOf(st)) {}
+      : fd_(fd),
+        size_(static_cast<std::uint64_t>(st.st_size)),
+        stamp_(StampOf(st)) {}
   ~PosixInputFile() override { ::close(fd_); }
   std::uint64_t Size() const override { return size_; }
   std::int64_t Read(char* data, std::size_t size) override {
@@ -239,12 +253,13 @@ class PosixInputFile : public InputFile {
     error_ = LastSystemError();
     return false;
   }
-  std::optional<FileId> Id() override { return id_; }
+  std::optional<FileId> Id() override { return stamp_.id; }
+  std::optional<FileStamp> Stamp() override { return stamp_; }
 
  private:
   int fd_;
   std::uint64_t size_;
-  FileId id_;
+  FileStamp stamp_;
 };
 
 }  // namespace

@@ -586,6 +586,23 @@ bool OutputExists(const std::string& path) {
 std::string FinalPath(const std::string& path) { return path; }
 std::string FinalPathOfNewFile(const std::string& path) { return path; }
 
+namespace {
+
+std::uint64_t Joined(DWORD high, DWORD low) {
+  return (std::uint64_t{high} << 32) | low;
+}
+
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileStamp stamp;
+  stamp.id = IdOf(info);
+  stamp.size = Joined(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp.modified = static_cast<std::int64_t>(Joined(
+      info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  return stamp;
+}
+
+}  // namespace
+
 std::optional<FileStamp> StampFile(const std::string& path) {
   const std::optional<std::wstring> wide = WidePath(path, nullptr);
   if (!wide) return std::nullopt;
@@ -597,15 +614,19 @@ std::optional<FileStamp> StampFile(const std::string& path) {
   const bool ok = ::GetFileInformationByHandle(file, &info) != 0;
   ::CloseHandle(file);
   if (!ok) return std::nullopt;
-  const auto joined = [](DWORD high, DWORD low) {
-    return (std::uint64_t{high} << 32) | low;
-  };
-  FileStamp stamp;
-  stamp.id = IdOf(info);
-  stamp.size = joined(info.nFileSizeHigh, info.nFileSizeLow);
-  stamp.modified = static_cast<std::int64_t>(joined(
-      info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
-  return stamp;
+  return StampOf(info);
+}
+
+bool HasStamp(const std::string& path, const FileStamp& stamp) {
+  const std::optional<std::wstring> wide = WidePath(path, nullptr);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!wide ||
+      !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data))
+    return false;
+  return Joined(data.nFileSizeHigh, data.nFileSizeLow) == stamp.size &&
+         static_cast<std::int64_t>(
+             Joined(data.ftLastWriteTime.dwHighDateTime,
+                    data.ftLastWriteTime.dwLowDateTime)) == stamp.modified;
 }
 
 namespace {
@@ -629,21 +650,25 @@ class Win32InputFile : public InputFile {
     error_ = LastSystemError();
     return false;
   }
+  std::optional<FileId> Id() override {
+    const std::optional<FileStamp> stamp = Stamp();
+    return stamp ? std::optional(stamp->id) : std::nullopt;
+  }
   // Asked only when wanted: under Wine the volume serial number in the
   // answer is a round trip to its volume manager (half a millisecond; the
   // size takes a microsecond).
-  std::optional<FileId> Id() override {
-    if (!id_) {
+  std::optional<FileStamp> Stamp() override {
+    if (!stamp_) {
       BY_HANDLE_FILE_INFORMATION info;
-      if (::GetFileInformationByHandle(file_, &info)) id_ = IdOf(info);
+      if (::GetFileInformationByHandle(file_, &info)) stamp_ = StampOf(info);
     }
-    return id_;
+    return stamp_;
   }
 
  private:
   HANDLE file_;
   std::uint64_t size_;
-  std::optional<FileId> id_;
+  std::optional<FileStamp> stamp_;
 };
 
 }  // namespace

@@ -5,7 +5,11 @@ namespace test_support {
 ScriptedConsole::ScriptedConsole(std::vector<std::string> answers)
     : answers_(answers.begin(), answers.end()) {}
 
-void ScriptedConsole::Write(std::string_view text) { output_.append(text); }
+void ScriptedConsole::Write(std::string_view text) {
+  output_.append(text);
+  ++writes_;
+  if (on_write_) on_write_(writes_);
+}
 
 void ScriptedConsole::WriteFileText(std::string_view text,
                                     common::TextEncoding encoding) {

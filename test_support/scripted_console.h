@@ -25,6 +25,9 @@ class ScriptedConsole : public common::Console {
   // Runs before each answer is read, as a user may act while a question
   // waits; it gets the number of the read, from 1.
   void OnRead(std::function<void(int)> hook) { on_read_ = std::move(hook); }
+  // Runs after each Write, as another program may act while the run goes
+  // on; it gets the number of the write, from 1.
+  void OnWrite(std::function<void(int)> hook) { on_write_ = std::move(hook); }
 
   // Everything written, in order.
   const std::string& output() const { return output_; }
@@ -43,6 +46,8 @@ class ScriptedConsole : public common::Console {
   common::TextEncoding file_encoding_ = common::TextEncoding::kProgram;
   std::string errors_;
   std::function<void(int)> on_read_;
+  std::function<void(int)> on_write_;
+  int writes_ = 0;
   int reads_ = 0;
   int waits_ = 0;
 };

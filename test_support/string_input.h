@@ -17,9 +17,9 @@ class StringInput : public platform::InputFile {
   // `next_read(asked)` tells how many bytes the next read delivers at
   // most. `size` is what the file claims to hold; by default the string's
   // length. A read from `fail_at` on fails.
-  explicit StringInput(std::string bytes,
-                       std::function<std::size_t(std::size_t)> next_read =
-                           [](std::size_t asked) { return asked; })
+  explicit StringInput(
+      std::string bytes, std::function<std::size_t(std::size_t)> next_read =
+                             [](std::size_t asked) { return asked; })
       : bytes_(std::move(bytes)),
         size_(bytes_.size()),
         next_read_(std::move(next_read)) {}
@@ -41,6 +41,7 @@ class StringInput : public platform::InputFile {
     return true;
   }
   std::optional<platform::FileId> Id() override { return std::nullopt; }
+  std::optional<platform::FileStamp> Stamp() override { return std::nullopt; }
 
  private:
   std::string bytes_;

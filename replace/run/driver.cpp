@@ -100,7 +100,8 @@ bool MeetsAShownOutput(const std::string& pattern,
   const std::string_view name =
       std::string_view(pattern).substr(source_dir.size());
   const std::string_view separators = context.path_style.windows ? "\\/" : "/";
-  for (const std::string& output : state.PreviewedOutputs) {
+  for (const auto& shown : state.PreviewedOutputs) {
+    const std::string& output = shown.first;
     if (!output.starts_with(dir)) continue;
     const std::string_view rest = std::string_view(output).substr(dir.size());
     if (rest.find_first_of(separators) == std::string_view::npos &&

@@ -252,16 +252,41 @@ TEST_F(RunTextSwapTest, DeliberatelyLeftAloneIsStillComplete) {
   EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "old");
 }
 
-TEST_F(RunTextSwapTest, SameNameFromTwoPatternsMeetsTheFirstOutput) {
+TEST_F(RunTextSwapTest, AFileThisRunWroteIsNotOverwrittenByALaterInput) {
   std::filesystem::create_directory(dir_.Join("in2"));
   WriteFileBytes(In("a.txt"), "cat\n");
-  WriteFileBytes(dir_.Join("in2") + Sep() + "a.txt", "cat cat\n");
-  ScriptedConsole console({"y"});
-  EXPECT_EQ(Run({In("a.txt") + ";" + dir_.Join("in2") + Sep() + "a.txt", Out()},
-                console),
-            0);
-  EXPECT_EQ(console.reads(), 1);
-  EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog dog\r\n");
+  const std::string second = dir_.Join("in2") + Sep() + "a.txt";
+  WriteFileBytes(second, "cat cat\n");
+  const std::string reason = "textswapc: " + OutFile("a.txt") +
+                             ": already written by this run from " +
+                             In("a.txt") + "\n";
+  struct Case {
+    const char* name;
+    Args switches;
+    std::vector<std::string> answers;
+    int exit_code;
+    int reads;
+  };
+  const Case cases[] = {
+      // The failed-save question, not the overwrite question.
+      {"asked, and y goes on", {}, {"y"}, 1, 1},
+      {"asked, and n stops", {}, {"n"}, 2, 1},
+      {"-y passes over it", {"-y"}, {}, 1, 0},
+      {"-s passes over it", {"-s"}, {}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(OutFile("a.txt"));
+    Args args = c.switches;
+    args.push_back(In("a.txt") + ";" + second);
+    args.push_back(Out());
+    ScriptedConsole console(c.answers);
+    EXPECT_EQ(Run(args, console), c.exit_code);
+    EXPECT_EQ(console.reads(), c.reads);
+    EXPECT_EQ(console.errors(), reason);
+    EXPECT_EQ(console.output().find("already exists"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), "dog\r\n");
+  }
 }
 
 TEST_F(RunTextSwapTest, EachFileIsTakenOnceAndNeverAfterItWasWritten) {
@@ -627,9 +652,9 @@ TEST_F(RunTextSwapTest, PathsTakeNoLeadBytesOfTheText) {
   ScriptedConsole console({""});
   Context context{console, case_map_, test_support::LeadBytesOf({0x83}),
                   platform::NativePathStyle()};
-  EXPECT_EQ(RunTextSwap({Program(), "-y", "-s", In("a.txt"), outdir, Ini()},
-                        context),
-            0);
+  EXPECT_EQ(
+      RunTextSwap({Program(), "-y", "-s", In("a.txt"), outdir, Ini()}, context),
+      0);
   EXPECT_EQ(console.errors(), "");
   EXPECT_EQ(ReadFileBytes(outdir + (context.path_style.windows ? "\\" : "/") +
                           "a.txt"),

@@ -46,9 +46,11 @@ int OverwriteQuestion(const std::string& output_path, RunState& state,
 int AskAfterFailedLoad(const std::string& source_path,
                        const platform::Error& error, RunState& state,
                        Context& context);
-int AskAfterFailedSave(const std::string& output_path,
-                       const platform::Error& error, RunState& state,
-                       Context& context);
+int AskAfterFailedSave(const std::string& output_path, const Ending& ending,
+                       RunState& state, Context& context);
+std::optional<std::string> WrittenFrom(const std::string& output_path,
+                                       const RunState& state,
+                                       const Context& context);
 void PrintReport(const std::string& output_path, const RunState& state,
                  common::Console& console);
 
@@ -78,7 +80,7 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
   const int result =
       ProcessFile(source_path, output_path, tables, state, context, &saved);
   if (state.FileCount != written_before) {
-    NoteWritten(output_path, saved,
+    NoteWritten(source_path, output_path, saved,
                 input ? std::optional(input->id) : std::nullopt, state);
   }
   return result;
@@ -90,7 +92,11 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
   std::int64_t changes = 0;
   std::optional<platform::FileId> saved;
   Ending ending;
-  if (state.DryRun) {
+  if (std::optional<std::string> from =
+          WrittenFrom(output_path, state, context)) {
+    // The first result would be lost without a word.
+    ending = {Ending::kNotSaved, {}, std::move(*from)};
+  } else if (state.DryRun) {
     ending = Preview(source_path, output_path, tables, state, context, changes);
   } else if (state.RewriteAll || !platform::OutputExists(output_path)) {
     ending = SaveWithRoom(source_path, context, [&] {
@@ -126,7 +132,7 @@ int Conclude(const Ending& ending, const std::string& source_path,
     case Ending::kNotSaved:
       break;
   }
-  return AskAfterFailedSave(output_path, ending.error, state, context);
+  return AskAfterFailedSave(output_path, ending, state, context);
 }
 
 Ending RewriteInto(platform::InputFile& input, const OutputSink* sink,
@@ -152,7 +158,8 @@ Ending RewriteInto(platform::InputFile& input, const OutputSink* sink,
   while (more && read_to_end) more = chunks.Next(lines);
   if (chunks.Failed()) return {Ending::kNotLoaded, chunks.error()};
   if (!sink) return {Ending::kNotSaved};
-  if (written && rewriter.Finish() && output.Finish()) return {Ending::kWritten};
+  if (written && rewriter.Finish() && output.Finish())
+    return {Ending::kWritten};
   if (const std::optional<std::uint32_t> key = rewriter.UnspellableKey())
     return {Ending::kNotSaved, {platform::Error::kUnspellable, *key}};
   return {Ending::kNotSaved};
@@ -182,7 +189,7 @@ std::string OutputKey(const std::string& path, const Context& context) {
   return context.path_style.windows ? context.case_map.Upper(path) : path;
 }
 
-void NoteWritten(const std::string& output_path,
+void NoteWritten(const std::string& source_path, const std::string& output_path,
                  std::optional<platform::FileId> saved,
                  const std::optional<platform::FileId>& input,
                  RunState& state) {
@@ -191,7 +198,7 @@ void NoteWritten(const std::string& output_path,
       saved = output->id;
   }
   if (saved && saved->Known() && *saved != input)
-    state.WrittenFiles.insert(*saved);
+    state.WrittenFiles.emplace(*saved, source_path);
 }
 
 RoomForNow::RoomForNow(Context& context, std::function<bool()> make_room)
@@ -215,12 +222,9 @@ Ending ShowOrJudge(const std::string& source_path,
   Encoding encoding = Encoding::kAnsi;
   if (!ReadsAsText(source_path, tables, context, encoding, long_lines, error))
     return {Ending::kNotLoaded, error};
-  // -s leaves an existing output alone, and one this run would have
-  // written by now.
+  // -s leaves an existing output alone.
   const std::string output_key = OutputKey(output_path, context);
-  if (state.Silent && !state.RewriteAll &&
-      (platform::OutputExists(output_path) ||
-       state.PreviewedOutputs.contains(output_key)))
+  if (state.Silent && !state.RewriteAll && platform::OutputExists(output_path))
     return {Ending::kLeftAlone};
   // A save that would be refused is the real run's failed save, and
   // nothing of the file is shown.
@@ -235,7 +239,7 @@ Ending ShowOrJudge(const std::string& source_path,
   if (!ShowChanges(source_path, output_path, long_lines, tables, encoding,
                    state, context, changes, error))
     return {Ending::kNotLoaded, error};
-  state.PreviewedOutputs.insert(output_key);
+  state.PreviewedOutputs.emplace(output_key, source_path);
   return {Ending::kWritten};
 }
 
@@ -360,9 +364,9 @@ Ending LoadAskAndSave(const std::string& source_path,
         platform::BeginSave(output_path, &error);
     if (!save) return {Ending::kNotSaved, error};
     ContentInput input(*content);
-    const Ending ending = RewriteIntoSave(input, save.get(), tables,
-                                          context.case_map,
-                                          context.input_buffer, changes);
+    const Ending ending =
+        RewriteIntoSave(input, save.get(), tables, context.case_map,
+                        context.input_buffer, changes);
     if (ending.kind != Ending::kWritten) return ending;
     if (!save->Commit()) return {Ending::kNotSaved, save->error()};
     saved = save->Id();
@@ -419,11 +423,13 @@ int AskAfterFailedLoad(const std::string& source_path,
   return ResultYes;
 }
 
-int AskAfterFailedSave(const std::string& output_path,
-                       const platform::Error& error, RunState& state,
-                       Context& context) {
+int AskAfterFailedSave(const std::string& output_path, const Ending& ending,
+                       RunState& state, Context& context) {
+  const platform::Error& error = ending.error;
   Complain(context.console, output_path,
-           error.kind == platform::Error::kUnspellable
+           !ending.written_from.empty()
+               ? "already written by this run from " + ending.written_from
+           : error.kind == platform::Error::kUnspellable
                ? platform::UnspellableText(error)
                : platform::ErrorText(error));
   // Nothing to take back: a file's changes count only once it is saved.
@@ -435,6 +441,26 @@ int AskAfterFailedSave(const std::string& output_path,
   }
   ++state.Failures;
   return ResultYes;
+}
+
+// The input from which this run wrote the file at `output_path` (a dry
+// run: would have written it by now); nothing for any other file.
+std::optional<std::string> WrittenFrom(const std::string& output_path,
+                                       const RunState& state,
+                                       const Context& context) {
+  if (state.DryRun) {
+    const auto shown =
+        state.PreviewedOutputs.find(OutputKey(output_path, context));
+    if (shown == state.PreviewedOutputs.end()) return std::nullopt;
+    return shown->second;
+  }
+  if (state.WrittenFiles.empty()) return std::nullopt;
+  const std::optional<platform::FileStamp> output =
+      platform::StampFile(output_path);
+  if (!output || !output->id.Known()) return std::nullopt;
+  const auto written = state.WrittenFiles.find(output->id);
+  if (written == state.WrittenFiles.end()) return std::nullopt;
+  return written->second;
 }
 
 void PrintReport(const std::string& output_path, const RunState& state,

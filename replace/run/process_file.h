@@ -20,7 +20,8 @@ class RewriteFailure : public std::runtime_error {
   explicit RewriteFailure(const std::string& path) : std::runtime_error(path) {}
 };
 
-// Loads `source_path`, asks before replacing an existing `output_path`,
+// Loads `source_path`, asks before replacing an existing `output_path`
+// (a file this run has written is not replaced: its save fails),
 // applies every pair of the table to every line and saves the result
 // atomically, then reports. A file that cannot be loaded or saved gets one
 // line on standard error with the reason, then its question. Returns
@@ -59,11 +60,12 @@ std::string OutputKey(const std::string& path, const Context& context);
 
 // The parts of ProcessFile that the work ahead (work_ahead.h) shares.
 
-// The file written at `output_path` from `input` is no input from now on,
-// unless it is the input itself: a dry run leaves a file rewritten in
-// place as it was, and its other names (hard links) are still inputs too.
-// `saved`: its identity where its save told it; otherwise it is looked up.
-void NoteWritten(const std::string& output_path,
+// The file written at `output_path` from `input` (at `source_path`) is no
+// input from now on, and no later input overwrites it, unless it is the
+// input itself: a dry run leaves a file rewritten in place as it was, and
+// its other names (hard links) are still inputs too. `saved`: its identity
+// where its save told it; otherwise it is looked up.
+void NoteWritten(const std::string& source_path, const std::string& output_path,
                  std::optional<platform::FileId> saved,
                  const std::optional<platform::FileId>& input, RunState& state);
 
@@ -77,6 +79,9 @@ struct Ending {
     kNotSaved,
   } kind;
   platform::Error error{};
+  // kNotSaved: the output is a file this run wrote from this input, which
+  // no later input overwrites (`error` then says nothing).
+  std::string written_from{};
 };
 
 // Where every course through a file ends: a file written with `changes`

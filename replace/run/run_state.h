@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,15 +38,16 @@ struct RunState {
   // complete run's exit code from 0 into 1.
   int Failures = 0;
   // The files this run has taken as input, each with the output it went
-  // to, and the files it has written. A file is not taken again for the
-  // same output, and a file written is no input; another name of a file
-  // (a link) still has an output of its own.
+  // to, and the files it has written, each with the input it was written
+  // from. A file is not taken again for the same output, a file written is
+  // no input, and no later input overwrites it; another name of a file (a
+  // link) still has an output of its own.
   std::set<std::pair<platform::FileId, std::string>> TakenInputs;
-  std::set<platform::FileId> WrittenFiles;
+  std::map<platform::FileId, std::string> WrittenFiles;
   // A dry run's outputs that a real run would have written by now (Win32:
-  // upper-cased), so that -s leaves a later one of the same name alone as
-  // a real run would.
-  std::set<std::string> PreviewedOutputs;
+  // upper-cased), each with the input it would be written from, so that a
+  // later input of the same name fails as in a real run.
+  std::map<std::string, std::string> PreviewedOutputs;
   // A dry run's output directories (as OutputKey names them) that a real
   // run would have made by now; a save into one would begin.
   std::set<std::string> ShownDirectories;

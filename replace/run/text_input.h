@@ -53,6 +53,7 @@ class TextInput : public platform::InputFile {
   std::int64_t Read(char* data, std::size_t size) override;
   bool Rewind() override;
   std::optional<platform::FileId> Id() override { return file_.Id(); }
+  std::optional<platform::FileStamp> Stamp() override { return file_.Stamp(); }
 
  private:
   std::int64_t ReadFirst(char* data, std::size_t size);
@@ -129,6 +130,7 @@ class ContentInput : public platform::InputFile {
     return true;
   }
   std::optional<platform::FileId> Id() override { return std::nullopt; }
+  std::optional<platform::FileStamp> Stamp() override { return std::nullopt; }
 
  private:
   std::string_view content_;

@@ -239,6 +239,7 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
     if (!input.Open(file.source)) return std::nullopt;
   }
   done.input = input.Id();
+  done.read = input->Stamp();
   {
     const std::lock_guard lock(mutex_);
     if (stop_) return std::nullopt;
@@ -277,6 +278,7 @@ Comparison WorkAhead::CompareAhead(const FilePair& file, std::string& buffer,
       *input, *existing, tables_, case_map_, buffer, done.changes, error);
   if (comparison != Comparison::kSame) return comparison;
   done.input = input.Id();
+  done.read = input->Stamp();
   done.as_it_is = stamp;
   done.final_path = platform::FinalPath(file.output);
   return comparison;
@@ -347,6 +349,7 @@ bool WorkAhead::DropAhead() {
 
 bool WorkAhead::StillCurrent(const FilePair& file, const Done& done) const {
   if (blind_ || replaced_.count(*done.input) != 0) return false;
+  if (!done.read || !platform::HasStamp(file.source, *done.read)) return false;
   if (!done.save) return platform::StampFile(file.output) == done.as_it_is;
   return done.save->Unchanged();
 }
@@ -361,18 +364,22 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     // As ProcessOnce: a file taken before to the same output, or written
     // by this run, passes over without a word. A new file's path may have
     // been made meanwhile, which changes its final path: ProcessOnce
-    // judges it then.
+    // judges it then, and a file this run wrote, which it does not replace.
     const platform::FileId input = *done->input;
     std::string key = OutputKey(done->final_path, context);
     const bool taken = TakenBefore(input, key, state);
     const platform::AtomicSave* save = done->save.get();
     if (taken && (!save || save->Replacing())) return ResultYes;
-    if (!taken && Commit(file, *done)) {
+    const std::optional<platform::FileId> old =
+        save ? save->Replaces() : done->as_it_is->id;
+    const bool replaces_written = (!save || save->Replacing()) &&
+                                  (!old || state.WrittenFiles.contains(*old));
+    if (!taken && !replaces_written && Commit(file, *done)) {
       ++committed_ahead_;
       state.TakenInputs.emplace(input, std::move(key));
       if (save) NoteReplaced(save->Replacing(), save->Replaces());
-      NoteWritten(file.output, save ? save->Id() : done->as_it_is->id, input,
-                  state);
+      NoteWritten(file.source, file.output,
+                  save ? save->Id() : done->as_it_is->id, input, state);
       return Conclude({Ending::kWritten}, file.source, file.output,
                       done->changes, state, context);
     }

@@ -109,6 +109,8 @@ class WorkAhead {
   struct Done {
     std::unique_ptr<platform::AtomicSave> save;
     std::optional<platform::FileId> input;
+    // The input's stamp as it was opened to be read.
+    std::optional<platform::FileStamp> read;
     std::int64_t changes = 0;
     std::string final_path;  // of the output, as FinalPath gives it
     // No save: the output would come out as it is, and had this stamp
@@ -210,6 +212,10 @@ class WorkAhead {
   // false where it had ended before. Called by the caller only.
   bool DropAhead();
   // Whether committing `done` is what ProcessOnce would do now.
+  // The input must be as the worker read it, by the stamp a run of one
+  // file at a time takes (an edit that keeps the file, appended, cut or
+  // rewritten where it is, shows only there), and the output as the worker
+  // found it.
   bool StillCurrent(const FilePair& file, const Done& done) const;
   // Commits the save of `done`; a replacement once no worker holds what it
   // replaces. An output left as it is only meets the save's refusals.

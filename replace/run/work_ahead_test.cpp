@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <system_error>
@@ -49,6 +50,9 @@ struct Scenario {
   Args args;
   std::vector<std::string> answers;
   int exit_code;
+  // Another program's edits under `root`, made once the first file is
+  // reported, after a pause in which the workers get ahead.
+  std::function<void(const std::string& root)> meanwhile = nullptr;
 };
 
 constexpr int kFiles = 24;
@@ -122,6 +126,13 @@ class WorkAheadTest : public ::testing::Test {
       args.push_back(arg);
     }
     ScriptedConsole console(s.answers);
+    if (s.meanwhile) {
+      console.OnWrite([&](int write) {
+        if (write != 1) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        s.meanwhile(root);
+      });
+    }
     Context context{console, case_map_, {}, platform::NativePathStyle()};
     context.workers = workers;
     Outcome o;
@@ -174,6 +185,17 @@ class WorkAheadTest : public ::testing::Test {
 // A NUL byte makes a file that cannot be loaded.
 void Unloadable(const std::string& path) {
   WriteFileBytes(path, std::string("a cat\n\0b\n", 9));
+}
+
+// Edits that keep each file where it is: one appended to, one cut short,
+// one rewritten with as many bytes.
+void EditInPlace(const std::string& dir) {
+  std::ofstream(dir + Name(5), std::ios::binary | std::ios::app)
+      << "one more cat\n";
+  WriteFileBytes(dir + Name(7), "cat\n");
+  std::string text = ReadFileBytes(dir + Name(10));
+  text.replace(0, 5, "a cow");
+  WriteFileBytes(dir + Name(10), text);
 }
 
 TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
@@ -308,7 +330,7 @@ TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
        {all_in + ";@out" + sep + "*.txt", "@out", "@t.ini"},
        {"y", "n", "y", "a", ""},
        0},
-      {"two inputs of one name, one output, -y",
+      {"two inputs of one name, one output: the second fails, -y",
        [&](const std::string& r) {
          MakeFiles(in(r));
          MakeFiles(r + "in2" + sep);
@@ -316,7 +338,7 @@ TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
        },
        {"-y", all_in + ";@in2" + sep + "*.txt", "@out", "@t.ini"},
        {},
-       0},
+       1},
       {"a tree, -r -y, with a save failure below and a directory in the way",
        [&](const std::string& r) {
          MakeTree(in(r));
@@ -341,6 +363,18 @@ TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
        {"-r", "-y", all_in, "@in", "@t.ini"},
        {},
        0},
+      {"in place, -y, inputs edited where they are while they wait ahead",
+       [&](const std::string& r) { MakeFiles(in(r)); },
+       {"-y", all_in, "@in", "@t.ini"},
+       {},
+       0,
+       [&](const std::string& r) { EditInPlace(in(r)); }},
+      {"into a new directory, -y, inputs edited while they wait ahead",
+       [&](const std::string& r) { MakeFiles(in(r)); },
+       {"-y", all_in, "@out", "@t.ini"},
+       {},
+       0,
+       [&](const std::string& r) { EditInPlace(in(r)); }},
   };
   for (const Scenario& s : scenarios) ExpectSameWithWorkers(s);
 }
@@ -447,6 +481,25 @@ TEST_F(WorkAheadTest, ChangesMadeMeanwhile) {
          fs::rename(in + "new.tmp", in + Name(5));
        },
        "a new dog\r\n", kFiles},
+      {"an input appended to in place is rewritten as it is now (-y)", true,
+       true,
+       [&] {
+         std::ofstream(in + Name(5), std::ios::binary | std::ios::app)
+             << "one more cat\n";
+       },
+       [] {
+         std::string rewritten;
+         for (int line = 0; line <= 5; ++line)
+           rewritten += "a dog and a dog\r\n";
+         return rewritten + "one more dog\r\n";
+       }(),
+       kFiles},
+      {"an input rewritten where it is is rewritten as it is now (-y)", true,
+       true, [&] { WriteFileBytes(in + Name(5), "the cat\n"); }, "the dog\r\n",
+       kFiles},
+      {"an input edited meanwhile, its output elsewhere (-s)", false, true,
+       [&] { WriteFileBytes(in + Name(5), "the cat\n"); }, "the dog\r\n",
+       kFiles},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
