@@ -187,11 +187,12 @@ void Unloadable(const std::string& path) {
   WriteFileBytes(path, std::string("a cat\n\0b\n", 9));
 }
 
-// Edits that keep each file where it is: one appended to, one cut short,
-// one rewritten with as many bytes.
+// Edits that keep each file where it is: two appended to (one that had no
+// match before), one cut short, one rewritten with as many bytes.
 void EditInPlace(const std::string& dir) {
-  std::ofstream(dir + Name(5), std::ios::binary | std::ios::app)
-      << "one more cat\n";
+  for (const int i : {5, 6})
+    std::ofstream(dir + Name(i), std::ios::binary | std::ios::app)
+        << "one more cat\n";
   WriteFileBytes(dir + Name(7), "cat\n");
   std::string text = ReadFileBytes(dir + Name(10));
   text.replace(0, 5, "a cow");
