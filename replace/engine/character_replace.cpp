@@ -152,13 +152,12 @@ CharacterPattern::CharacterPattern(std::string_view search,
 
 namespace {
 
-// Where the run's bytes at `p` in `text` are a candidate: whether the
-// search string's characters lie there, the run's among them, and where
-// they begin and end.
-bool AroundTheRun(std::string_view text, std::size_t p,
-                  const std::vector<Character>& characters,
-                  std::size_t run_begin, bool ignore_case, std::size_t& begin,
-                  std::size_t& end) {
+// The start of the candidate whose run lies at `p` in `text`: where the
+// characters before the run lie, if they are the search string's.
+bool StartBeforeTheRun(std::string_view text, std::size_t p,
+                       const std::vector<Character>& characters,
+                       std::size_t run_begin, bool ignore_case,
+                       std::size_t& begin) {
   begin = p;
   for (std::size_t i = run_begin; i > 0; --i) {
     if (begin == 0) return false;
@@ -166,6 +165,14 @@ bool AroundTheRun(std::string_view text, std::size_t p,
     if (!(KeyOf(c, ignore_case) == characters[i - 1])) return false;
     begin -= c.size;
   }
+  return true;
+}
+
+// The end of the candidate whose run lies at `p` in `text`: where the run's
+// characters and those after it end, if they are the search string's.
+bool EndFromTheRun(std::string_view text, std::size_t p,
+                   const std::vector<Character>& characters,
+                   std::size_t run_begin, bool ignore_case, std::size_t& end) {
   end = p;
   for (std::size_t i = run_begin; i < characters.size(); ++i) {
     if (end == text.size()) return false;
@@ -178,49 +185,79 @@ bool AroundTheRun(std::string_view text, std::size_t p,
 
 }  // namespace
 
-std::int64_t ReplaceCharacters(std::string_view text,
-                               const CharacterPattern& search,
-                               std::string_view replacement,
-                               const MatchRules& rules, FoldedText& folded,
-                               std::string& out) {
+PieceProgress ReplaceCharactersInPiece(std::string_view text, std::size_t begin,
+                                       bool final,
+                                       const CharacterPattern& search,
+                                       std::string_view replacement,
+                                       const MatchRules& rules,
+                                       std::size_t limit, FoldedText& folded,
+                                       std::string& out) {
+  PieceProgress result;
+  const std::size_t n = text.size();
+  // Candidates from here on may reach past the end.
+  const std::size_t undecided =
+      final ? n : (n > search.Reach() ? n - search.Reach() : 0);
   const std::size_t len = search.pattern_.size();
-  if (len == 0) return 0;
   std::string_view haystack = text;
   if (!search.by_run_ && rules.ignore_case) {
     folded.Fold(text);
     haystack = folded.Text();
   }
   Scan scan(search.pattern_, haystack);
-  std::int64_t count = 0;
-  std::size_t copied = 0;  // text[0, copied) is in `out` already
-  for (std::size_t from = 0;;) {
+  std::size_t copied = begin;  // text[begin, copied) is in `out` already
+  for (std::size_t from = search.by_run_ ? begin : 0; len != 0;) {
     const std::size_t p = scan.Next(from);
     if (p == Scan::npos) break;
     from = p + 1;
-    std::size_t begin, end;
+    std::size_t start, end;
     if (search.by_run_) {
-      if (!AroundTheRun(text, p, search.characters_, search.run_begin_,
-                        rules.ignore_case, begin, end) ||
-          begin < copied)
+      if (!StartBeforeTheRun(text, p, search.characters_, search.run_begin_,
+                             rules.ignore_case, start))
         continue;
     } else {
       if (search.check_ends_ &&
           !(StartsCharacter(haystack, p) && StartsCharacter(haystack, p + len)))
         continue;
-      begin = rules.ignore_case ? folded.Original(p) : p;
+      start = rules.ignore_case ? folded.Original(p) : p;
+    }
+    // Inside the last occurrence, or in the left neighbour.
+    if (start < copied) continue;
+    if (start >= undecided) break;
+    if (search.by_run_) {
+      if (!EndFromTheRun(text, p, search.characters_, search.run_begin_,
+                         rules.ignore_case, end))
+        continue;
+    } else {
       end = rules.ignore_case ? folded.Original(p + len) : p + len;
     }
-    if (rules.words_only && !(LeftIsDivider(text, begin, rules) &&
+    if (rules.words_only && !(LeftIsDivider(text, start, rules) &&
                               RightIsDivider(text, end, rules)))
       continue;
-    out.append(text.data() + copied, begin - copied);
+    out.append(text.data() + copied, start - copied);
     out.append(replacement);
     copied = end;
     from = search.by_run_ ? end : p + len;
-    ++count;
+    ++result.count;
+    if (out.size() >= limit) {
+      result.full = true;
+      result.decided = copied;
+      return result;
+    }
   }
-  if (count != 0) out.append(text.data() + copied, text.size() - copied);
-  return count;
+  result.decided = std::max(copied, undecided);
+  if (result.count != 0)
+    out.append(text.data() + copied, result.decided - copied);
+  return result;
+}
+
+std::int64_t ReplaceCharacters(std::string_view text,
+                               const CharacterPattern& search,
+                               std::string_view replacement,
+                               const MatchRules& rules, FoldedText& folded,
+                               std::string& out) {
+  return ReplaceCharactersInPiece(text, 0, true, search, replacement, rules,
+                                  std::string::npos, folded, out)
+      .count;
 }
 
 }  // namespace textswap

@@ -39,6 +39,14 @@ class CharacterPattern {
   // ignored, so an upper-cased one does as well).
   CharacterPattern(std::string_view search, const MatchRules& rules);
 
+  // How many bytes from a candidate's start on ReplaceCharactersInPiece
+  // must see to judge it (its characters, up to four bytes each, and the
+  // neighbour after them), and how many before it.
+  std::size_t Reach() const { return 4 * characters_.size() + 4; }
+  static constexpr std::size_t kContext = 4;
+  // The fewest bytes an occurrence can have.
+  std::size_t MinOccurrence() const { return characters_.size(); }
+
   // A character of the search string: its code point, case-folded when
   // case is ignored, or an opaque byte.
   struct Character {
@@ -48,10 +56,11 @@ class CharacterPattern {
   };
 
  private:
-  friend std::int64_t ReplaceCharacters(std::string_view,
-                                        const CharacterPattern&,
-                                        std::string_view, const MatchRules&,
-                                        FoldedText&, std::string&);
+  friend PieceProgress ReplaceCharactersInPiece(std::string_view, std::size_t,
+                                                bool, const CharacterPattern&,
+                                                std::string_view,
+                                                const MatchRules&, std::size_t,
+                                                FoldedText&, std::string&);
 
   std::vector<Character> characters_;
   // With a run: characters_[run_begin_, ...) is the run, and pattern_ its
@@ -64,14 +73,30 @@ class CharacterPattern {
   bool check_ends_ = false;
 };
 
-// ReplaceInText for UTF-8 (rules.text is TextKind::kUtf8), by characters:
-// the neighbours of a candidate are those in `text`, so a text of whole
-// lines each ended by CR LF gives what the lines give one at a time,
-// provided that the search string holds neither CR nor LF and both are
-// dividers. Appends
-// the new text to `out` and returns the count only when something was
-// replaced; when it returns 0, `out` is left as it was. `folded` is
-// scratch space, reused from call to call.
+// ReplaceInPiece for UTF-8 (rules.text is TextKind::kUtf8), by characters:
+// candidates are looked for from `begin` on, text[0, begin) serving only as
+// the left neighbour (it needs CharacterPattern::kContext bytes of it, or
+// the line's start). Unless `final`, the pass stops before the first
+// candidate it cannot judge yet and sets `decided` no more than the
+// pattern's Reach() before the end; a character cut by the end of `text`
+// is judged once what follows it comes. The neighbours of a candidate are
+// those in `text`, so a text of whole lines each ended by CR LF gives what
+// the lines give one at a time, provided that the search string holds
+// neither CR nor LF and both are dividers. Appends the new text of
+// text[begin, decided) to `out` and counts it only when something was
+// replaced; with a count of 0 `out` is left as it was. Once a replacement
+// brings `out` to `limit` bytes it returns at once, `full` set and
+// `decided` just past that occurrence. `folded` is scratch space, reused
+// from call to call.
+PieceProgress ReplaceCharactersInPiece(std::string_view text, std::size_t begin,
+                                       bool final,
+                                       const CharacterPattern& search,
+                                       std::string_view replacement,
+                                       const MatchRules& rules,
+                                       std::size_t limit, FoldedText& folded,
+                                       std::string& out);
+
+// ReplaceCharactersInPiece over a whole text.
 std::int64_t ReplaceCharacters(std::string_view text,
                                const CharacterPattern& search,
                                std::string_view replacement,

@@ -49,6 +49,14 @@ bool ByCharacters(const ReplaceTable& table) {
   return false;
 }
 
+// Whether the text goes through the passes by blocks, which any size of
+// chunk may feed: by characters once the lines divide, else as
+// BlocksAgreeWithLines says.
+bool ByBlocks(const ReplaceTable& table, const CaseMap& case_map) {
+  return ByCharacters(table) ? LinesDivide(table)
+                             : BlocksAgreeWithLines(table, case_map);
+}
+
 // Room for one pass of a pattern of `search_size` bytes over `text_size`
 // bytes, plus the line end.
 size_t PassBound(size_t text_size, size_t search_size,
@@ -107,12 +115,27 @@ class Pieces {
 };
 
 // One pair's pass over a text that arrives in pieces. Given a piece, it
-// makes its output in steps, each handed on before the next is made.
+// makes its output in steps, each handed on before the next is made. In
+// UTF-8 text searched by characters it goes by ReplaceCharactersInPiece,
+// else by ReplaceInPiece.
 class Pass {
  public:
   Pass(const std::string& search, const FoldTable* fold, TextKind text,
        const std::string& replacement)
-      : pattern_(search, fold, text), replacement_(replacement) {}
+      : pattern_(search, fold, text),
+        replacement_(replacement),
+        reach_(pattern_.size()),
+        context_(1),
+        shortest_(pattern_.size()) {}
+
+  Pass(const std::string& search, const MatchRules& rules,
+       const std::string& replacement)
+      : pattern_(std::string_view()),
+        characters_(std::make_unique<CharacterPattern>(search, rules)),
+        replacement_(replacement),
+        reach_(characters_->Reach()),
+        context_(CharacterPattern::kContext),
+        shortest_(characters_->MinOccurrence()) {}
 
   // Done with the piece it was given.
   bool Idle() const { return phase_ == Phase::kIdle; }
@@ -120,18 +143,18 @@ class Pass {
   // Gives the idle pass the next piece of its text; `final`: the text ends
   // after it. The piece must stay as it is until the pass is idle again.
   void Take(std::string_view piece, bool final) {
-    if (!final && carry_.size() + piece.size() <= kShortPiece + needle()) {
+    if (!final && carry_.size() + piece.size() <= kShortPiece + reach_) {
       carry_.append(piece);
       return;
     }
-    // What waits is decided once the needle's length and one more byte
-    // follow it; only that much of the piece goes through a copy.
+    // What waits is decided once the reach and the left context follow
+    // it; only that much of the piece goes through a copy.
     waiting_ = carry_.size();
-    carry_.append(piece.data(), std::min(piece.size(), needle() + 1));
+    carry_.append(piece.data(), std::min(piece.size(), Head()));
     piece_ = piece;
     final_ = final;
     phase_ = Phase::kCarry;
-    begin_ = 1;
+    begin_ = carry_context_;
   }
 
   // What one step made.
@@ -147,8 +170,12 @@ class Pass {
             std::int64_t& changes) {
     const std::string_view text = Text();
     const bool final = final_ && (phase_ == Phase::kPiece || PieceInCarry());
-    const PieceProgress step = ReplaceInPiece(text, begin_, final, pattern_,
-                                              replacement_, rules, limit, out);
+    const PieceProgress step =
+        characters_
+            ? ReplaceCharactersInPiece(text, begin_, final, *characters_,
+                                       replacement_, rules, limit, folded_, out)
+            : ReplaceInPiece(text, begin_, final, pattern_, replacement_, rules,
+                             limit, out);
     changes += step.count;
     Made made{step.count != 0, text.substr(begin_, step.decided - begin_),
               final && !step.full};
@@ -164,14 +191,16 @@ class Pass {
 
   // Room enough for what the rest of the piece can become.
   size_t Bound() const {
-    return PassBound(Text().size() - begin_, needle(), replacement_.size());
+    return PassBound(Text().size() - begin_, shortest_, replacement_.size());
   }
 
  private:
   enum class Phase { kIdle, kCarry, kPiece };
 
-  size_t needle() const { return pattern_.size(); }
-  bool PieceInCarry() const { return piece_.size() <= needle() + 1; }
+  // How much of a piece goes into the carry: the run over the carry then
+  // decides at least up to the left context's length into the piece.
+  size_t Head() const { return reach_ + context_; }
+  bool PieceInCarry() const { return piece_.size() <= Head(); }
   std::string_view Text() const {
     return phase_ == Phase::kCarry ? std::string_view(carry_) : piece_;
   }
@@ -181,22 +210,31 @@ class Pass {
     const size_t decided = begin_;
     if (phase_ == Phase::kCarry && !PieceInCarry()) {
       phase_ = Phase::kPiece;
-      begin_ = decided - waiting_;  // at least 1: the byte before is there
+      begin_ = decided - waiting_;  // the left context is in the piece
       return;
     }
+    carry_context_ = std::min(decided, context_);
     if (phase_ == Phase::kCarry)
-      carry_.erase(0, decided - 1);
+      carry_.erase(0, decided - carry_context_);
     else
-      carry_.assign(piece_.data() + decided - 1, piece_.size() - decided + 1);
+      carry_.assign(piece_.data() + decided - carry_context_,
+                    piece_.size() - decided + carry_context_);
     phase_ = Phase::kIdle;
   }
 
   Pattern pattern_;
+  std::unique_ptr<CharacterPattern> characters_;  // by characters
+  FoldedText folded_;
   std::string_view replacement_;
-  // The byte before what the pass could not judge yet, then that rest,
-  // which waits for what follows. The text starts as if after a line end,
-  // which judges its first byte as the start of a line would.
+  // How far past a candidate's start the pass must see to judge it, how
+  // far before it, and the fewest bytes an occurrence has.
+  size_t reach_, context_, shortest_;
+  // The left context of what the pass could not judge yet (its first
+  // carry_context_ bytes), then that rest, which waits for what follows.
+  // The text starts as if after a line end, which judges its first byte
+  // as the start of a line would.
   std::string carry_ = std::string(1, '\n');
+  size_t carry_context_ = 1;
   // The piece it was given, and how far the pass is with it: over the
   // carry, with the piece's head appended, then over the rest of the piece.
   std::string_view piece_;
@@ -217,9 +255,8 @@ struct TextRewriter::Impl {
         changes(changes),
         pieces(sink, piece_size, size_hint),
         by_characters(ByCharacters(table)),
-        lines_divide(LinesDivide(table)),
-        by_blocks(!by_characters && BlocksAgreeWithLines(table, case_map)) {
-    if (by_characters) {
+        by_blocks(ByBlocks(table, case_map)) {
+    if (by_characters && !by_blocks) {
       character_patterns.reserve(table.SearchList.size());
       for (const std::string& search : table.SearchList)
         character_patterns.emplace_back(search, table.Rules);
@@ -234,9 +271,15 @@ struct TextRewriter::Impl {
     const FoldTable* fold =
         table.Rules.ignore_case ? case_map.Table() : nullptr;
     passes.reserve(table.SearchList.size());
-    for (size_t j = 0; j < table.SearchList.size(); ++j)
-      passes.emplace_back(table.SearchList[j], fold, table.Rules.text,
-                          table.ReplaceList[j]);
+    for (size_t j = 0; j < table.SearchList.size(); ++j) {
+      if (by_characters) {
+        passes.emplace_back(table.SearchList[j], table.Rules,
+                            table.ReplaceList[j]);
+      } else {
+        passes.emplace_back(table.SearchList[j], fold, table.Rules.text,
+                            table.ReplaceList[j]);
+      }
+    }
     pass_out.resize(passes.size());
   }
 
@@ -252,10 +295,8 @@ struct TextRewriter::Impl {
   std::int64_t& changes;
   Pieces pieces;
   const bool by_characters;
-  // By characters, whether lines may go through the pairs together.
-  const bool lines_divide;
   const bool by_blocks;
-  std::vector<CharacterPattern> character_patterns;  // by characters
+  std::vector<CharacterPattern> character_patterns;  // by characters, lines
   FoldedText folded;
   std::vector<Pass> passes;
   std::vector<std::string> pass_out;  // what each pass but the last made
@@ -318,30 +359,13 @@ bool TextRewriter::Impl::AddLineByLine(std::string_view chunk) {
   return true;
 }
 
-// A chunk of whole lines goes through the pairs in parts of whole lines,
-// each about a block, so that its folds and passes stay in the cache; a
-// line ends a part, so every line goes through every pair whole. Where
-// the lines would not give what they give alone (see LinesDivide), the
-// parts are single lines without their line ends.
+// By characters where the lines do not divide (see LinesDivide): each
+// line goes through the pairs alone, without its line end.
 bool TextRewriter::Impl::AddByCharacters(std::string_view chunk) {
-  LineEnds ends(chunk);
   size_t pos = 0;
-  while (pos < chunk.size()) {
-    std::string_view text;
-    if (lines_divide) {
-      const size_t cut = pos + kBlockSize >= chunk.size()
-                             ? chunk.size()
-                             : ends.Skip(ends.Find(pos + kBlockSize));
-      text = chunk.substr(pos, cut - pos);
-      pos = cut;
-    } else if (!NextLine(chunk, pos, text)) {
-      break;
-    }
-    if (lines_divide && !OnlyCrLf(text)) {
-      with_crlf.clear();
-      AppendWithCrLf(text, with_crlf);
-      text = with_crlf;
-    }
+  std::string_view line;
+  while (NextLine(chunk, pos, line)) {
+    std::string_view text = line;
     for (size_t j = 0; j < table.SearchList.size(); ++j) {
       next.clear();
       const std::int64_t count =
@@ -354,7 +378,7 @@ bool TextRewriter::Impl::AddByCharacters(std::string_view chunk) {
       text = current;
     }
     pieces.out.append(text);
-    if (!lines_divide) pieces.out.append(kLineEnd);
+    pieces.out.append(kLineEnd);
     if (pieces.Full() && !pieces.Hand()) return false;
   }
   return true;
@@ -439,14 +463,14 @@ TextRewriter::~TextRewriter() = default;
 bool TextRewriter::Add(std::string_view chunk) {
   if (chunk.empty()) return true;
   impl_->last_byte = chunk.back();
-  if (impl_->by_characters) return impl_->AddByCharacters(chunk);
-  return impl_->by_blocks ? impl_->AddBlocks(chunk)
-                          : impl_->AddLineByLine(chunk);
+  if (impl_->by_blocks) return impl_->AddBlocks(chunk);
+  return impl_->by_characters ? impl_->AddByCharacters(chunk)
+                              : impl_->AddLineByLine(chunk);
 }
 
 bool TextRewriter::Finish() {
-  if (impl_->by_blocks || (impl_->by_characters && impl_->lines_divide)) {
-    if (impl_->by_blocks && !impl_->ThroughPasses({}, true)) return false;
+  if (impl_->by_blocks) {
+    if (!impl_->ThroughPasses({}, true)) return false;
     // A last line without a line end has not had its CR LF yet.
     if (impl_->last_byte != '\r' && impl_->last_byte != '\n')
       impl_->pieces.out.append(kLineEnd);
@@ -462,7 +486,7 @@ std::optional<std::uint32_t> TextRewriter::UnspellableKey() const {
 }
 
 bool TakesWholeLines(const ReplaceTable& table, const CaseMap& case_map) {
-  return ByCharacters(table) || !BlocksAgreeWithLines(table, case_map);
+  return !ByBlocks(table, case_map);
 }
 
 bool RewriteText(std::string_view content, const ReplaceTable& table,

@@ -216,10 +216,15 @@ TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
   while (short_lines.size() < (size_t{4} << 20)) short_lines += "cat\n";
   while (long_line.size() < (size_t{4} << 20)) long_line += "cat";
   long_line += "\r\n";
-  ReplaceTable table;
-  table.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
-  table.SearchList = {"cat"};
-  table.ReplaceList = {"tiger"};
+  ReplaceTable ansi;
+  ansi.Rules.divider = MakeDividerSet(kBuiltInDividers, {});
+  ansi.SearchList = {"cat"};
+  ansi.ReplaceList = {"tiger"};
+  // UTF-8 text with case ignored, searched by characters.
+  ReplaceTable utf8 = ansi;
+  utf8.Rules.ignore_case = true;
+  utf8.Rules.UseUtf8(kBuiltInDividers);
+  utf8.SearchList = {"CAT"};
   const struct {
     const char* name;
     const std::string& content;
@@ -228,21 +233,25 @@ TEST(RewriteText, LargeOutputArrivesInBoundedPieces) {
       {"short lines", short_lines, short_lines.size() / 4 * 7},
       {"one long line", long_line, (long_line.size() - 2) / 3 * 5 + 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    size_t pieces = 0, largest = 0, total = 0;
-    std::int64_t changes = 0;
-    EXPECT_TRUE(RewriteText(c.content, table, case_map, changes,
-                            [&](std::string_view piece) {
-                              ++pieces;
-                              largest = std::max(largest, piece.size());
-                              total += piece.size();
-                              return true;
-                            }));
-    EXPECT_EQ(total, c.output_size);
-    EXPECT_GT(pieces, 20u);
-    EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
-  }
+  for (const auto& c : cases)
+    for (const ReplaceTable* table : {&ansi, &utf8}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(table == &ansi ? "ANSI" : "UTF-8");
+      // Chunks may end anywhere: a long line is never read whole.
+      EXPECT_FALSE(TakesWholeLines(*table, case_map));
+      size_t pieces = 0, largest = 0, total = 0;
+      std::int64_t changes = 0;
+      EXPECT_TRUE(RewriteText(c.content, *table, case_map, changes,
+                              [&](std::string_view piece) {
+                                ++pieces;
+                                largest = std::max(largest, piece.size());
+                                total += piece.size();
+                                return true;
+                              }));
+      EXPECT_EQ(total, c.output_size);
+      EXPECT_GT(pieces, 20u);
+      EXPECT_LE(largest, kOutputPieceSize + (size_t{64} << 10));
+    }
 }
 
 // A sink that refuses (a full disk) stops the rewrite at once, by blocks
