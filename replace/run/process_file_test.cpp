@@ -306,5 +306,21 @@ TEST_F(ProcessFileTest, EmptyInputGivesEmptyOutputAndZeroReport) {
   EXPECT_EQ(console.output(), Report(0));
 }
 
+TEST_F(ProcessFileTest, RoomForNowEndsWithItsScopeEvenOnAThrow) {
+  ScriptedConsole console;
+  Context context{console, case_map_, {}, platform::NativePathStyle()};
+  try {
+    const RoomForNow outer(context, [] { return true; });
+    {
+      const RoomForNow inner(context, [] { return false; });
+      EXPECT_FALSE(context.make_room());
+    }
+    EXPECT_TRUE(context.make_room());
+    throw std::runtime_error("the file in turn failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(context.make_room);
+}
+
 }  // namespace
 }  // namespace textswap
