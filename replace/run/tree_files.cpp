@@ -12,7 +12,7 @@ namespace {
 
 // Files held at once, so that memory stays small however large the tree;
 // enough that the work ahead runs on across many small directories.
-constexpr std::size_t kBatchFiles = 512;
+constexpr std::size_t kBatchFiles = 4096;
 
 std::string OutputDirectoryOf(const std::string& path, const Context& context) {
   return DriveAndDirectory(path, context.path_style);

@@ -206,11 +206,11 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
   // it is compared before any save is begun. A new one is never listed.
   if (rewrite_all && file.output_listed) {
     switch (CompareAhead(file, buffer, done)) {
-      case Comparison::kSame:
+      case Compared::kAsItIs:
         return done;
-      case Comparison::kNotLoaded:
+      case Compared::kNotPlain:
         return std::nullopt;
-      case Comparison::kDiffers:
+      case Compared::kToRewrite:
         done = Done();
         break;
     }
@@ -258,30 +258,40 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
   return done;
 }
 
-Comparison WorkAhead::CompareAhead(const FilePair& file, std::string& buffer,
-                                   Done& done) {
+WorkAhead::Compared WorkAhead::CompareAhead(const FilePair& file,
+                                            std::string& buffer, Done& done) {
   // Taken before the output is read: a change meanwhile shows at the
   // commit.
   const std::optional<platform::FileStamp> stamp =
       platform::StampFile(file.output);
-  if (!stamp) return Comparison::kDiffers;
+  if (!stamp) return Compared::kToRewrite;
   HeldInput existing(*this);
   HeldInput input(*this);
   {
     const Opening opening(*this);
     if (!existing.OpenWithin(opening, file.output))
-      return opening.Stopped() ? Comparison::kNotLoaded : Comparison::kDiffers;
-    if (!input.OpenWithin(opening, file.source)) return Comparison::kNotLoaded;
+      return opening.Stopped() ? Compared::kNotPlain : Compared::kToRewrite;
+    if (!input.OpenWithin(opening, file.source)) return Compared::kNotPlain;
   }
   platform::Error error;
-  const Comparison comparison = CompareRewrite(
-      *input, *existing, tables_, case_map_, buffer, done.changes, error);
-  if (comparison != Comparison::kSame) return comparison;
+  switch (CompareRewrite(*input, *existing, tables_, case_map_, buffer,
+                         done.changes, error)) {
+    case Comparison::kSame:
+      break;
+    case Comparison::kDiffers:
+      return Compared::kToRewrite;
+    case Comparison::kNotLoaded:
+      return Compared::kNotPlain;
+  }
+  // The save's refusals still hold, as a save would meet them; judged
+  // here, so that the caller, which commits every file, only looks at the
+  // stamp.
+  if (!platform::SaveWouldBegin(file.output)) return Compared::kNotPlain;
   done.input = input.Id();
   done.read = input->Stamp();
   done.as_it_is = stamp;
   done.final_path = platform::FinalPath(file.output);
-  return comparison;
+  return Compared::kAsItIs;
 }
 
 bool WorkAhead::TryReserve(std::size_t i, std::uint64_t bytes) {
@@ -332,7 +342,7 @@ void WorkAhead::NoteReplaced(bool replacing,
 }
 
 bool WorkAhead::Commit(const FilePair& file, Done& done) {
-  if (!done.save) return platform::SaveWouldBegin(file.output);
+  if (!done.save) return true;
   if (!done.save->Replacing()) return done.save->Commit();
   const Replacing replacing(*this, done.save->Replaces());
   return done.save->Commit();

@@ -194,10 +194,12 @@ class WorkAhead {
   // plainly.
   std::optional<Done> Rewrite(std::size_t i, bool rewrite_all,
                               std::string& buffer);
-  // Whether the rewrite of `file` is what its output holds; kSame fills
-  // `done` as a file whose output is left as it is.
-  Comparison CompareAhead(const FilePair& file, std::string& buffer,
-                          Done& done);
+  // What a file whose output exists comes to: kAsItIs, where its rewrite is
+  // what the output holds and a save of it would begin (`done` then holds
+  // it); kToRewrite where it differs or there is no output to compare
+  // with; kNotPlain where the file is left to ProcessOnce.
+  enum class Compared { kAsItIs, kToRewrite, kNotPlain };
+  Compared CompareAhead(const FilePair& file, std::string& buffer, Done& done);
   // Counts the bytes of file `i` against the limit where they fit, or it
   // is the next to be taken; false otherwise.
   bool TryReserve(std::size_t i, std::uint64_t bytes);
@@ -218,7 +220,7 @@ class WorkAhead {
   // found it.
   bool StillCurrent(const FilePair& file, const Done& done) const;
   // Commits the save of `done`; a replacement once no worker holds what it
-  // replaces. An output left as it is only meets the save's refusals.
+  // replaces. An output left as it is needs nothing more.
   bool Commit(const FilePair& file, Done& done);
   // A file written in this pattern; `old`: the one it replaced.
   void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
