@@ -127,10 +127,13 @@ void MarkUnlistedOutputs(const std::string& name_pattern,
                context.path_style.windows ? "\\/" : "/", dir.size()) ==
                std::string::npos)
       ++end;
+    // A directory still to be made holds none of them.
     platform::Error error;
     std::vector<std::string> listed =
         platform::FindFiles(dir + name_pattern, &error);
-    if (error.kind != platform::Error::kNone) continue;
+    if (error.kind != platform::Error::kNone &&
+        error.kind != platform::Error::kNoDirectory)
+      continue;
     std::sort(listed.begin(), listed.end());
     for (std::size_t i = begin; i < end; ++i)
       files[i].output_listed = std::binary_search(
@@ -140,18 +143,26 @@ void MarkUnlistedOutputs(const std::string& name_pattern,
 
 // Processes `files` in order, rewriting ahead where no question can come;
 // false once the run is stopped. With -r the directories their outputs
-// need are made first, and those still empty after them removed.
+// need are made as they come within reach of the work ahead, and those
+// still empty after them removed.
 bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
                   const std::string& name_pattern,
                   const std::string& output_dir, const TextTables& tables,
                   RunState& state, Context& context) {
-  std::vector<std::string> made;
+  const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
+  std::optional<OutputDirectories> directories;
   if (state.Recursive && !state.DryRun && !in_place)
-    made = MakeOutputDirectories(files, output_dir, context);
+    directories.emplace(output_dir, context);
+  // Workers begin files up to limits.files past the one the caller takes.
+  std::size_t reached = 0;
+  const auto make_directories_before = [&](std::size_t end) {
+    for (; directories && reached < std::min(end, files.size()); ++reached)
+      directories->MakeFor(files[reached]);
+  };
+  make_directories_before(limits.files + 1);
   // A pattern is listed before its first file is written, and after the
   // patterns before it are done. A dry run writes nothing to do ahead.
   std::unique_ptr<WorkAhead> ahead;
-  const WorkAheadLimits limits = LimitsFor(platform::OpenFilesAllowed());
   if (context.workers > 0 && files.size() > 1 && !state.DryRun &&
       limits.files > 1) {
     // In place the outputs are the inputs just listed.
@@ -167,6 +178,7 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
     const FilePair& file = files[i];
     if (state.Recursive && state.DryRun && !in_place)
       ShowNewDirectories(file.output, output_dir, state, context);
+    make_directories_before(i + limits.files + 1);
     const int result =
         ahead ? ahead->Process(i, state, context)
               : ProcessOnce(file.source, file.output, tables, state, context);
@@ -175,8 +187,6 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
       break;
     }
   }
-  ahead.reset();
-  RemoveUnusedDirectories(made);
   return state.RunResult == 0;
 }
 

@@ -85,27 +85,26 @@ std::size_t ForEachFileOfTree(
   return found;
 }
 
-std::vector<std::string> MakeOutputDirectories(
-    const std::vector<FilePair>& files, const std::string& output_dir,
-    Context& context) {
-  std::vector<std::string> made;
-  if (!platform::DirectoryExists(output_dir)) return made;
-  std::string last;
-  for (const FilePair& file : files) {
-    std::string dir = OutputDirectoryOf(file.output, context);
-    if (dir == last || dir.size() <= output_dir.size()) continue;
-    last = dir;
-    platform::Error error;
-    if (!platform::DirectoryExists(dir) &&
-        !platform::MakeDirectories(dir, made, &error))
-      Complain(context.console, dir, platform::ErrorText(error));
-  }
-  return made;
+OutputDirectories::OutputDirectories(const std::string& output_dir,
+                                     Context& context)
+    : output_dir_(output_dir),
+      context_(context),
+      output_dir_exists_(platform::DirectoryExists(output_dir)) {}
+
+OutputDirectories::~OutputDirectories() {
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+    platform::RemoveEmptyDirectory(*it);
 }
 
-void RemoveUnusedDirectories(const std::vector<std::string>& made) {
-  for (auto it = made.rbegin(); it != made.rend(); ++it)
-    platform::RemoveEmptyDirectory(*it);
+void OutputDirectories::MakeFor(const FilePair& file) {
+  if (!output_dir_exists_) return;
+  std::string dir = OutputDirectoryOf(file.output, context_);
+  if (dir == last_ || dir.size() <= output_dir_.size()) return;
+  last_ = dir;
+  platform::Error error;
+  if (!platform::DirectoryExists(dir) &&
+      !platform::MakeDirectories(dir, made_, &error))
+    Complain(context_.console, dir, platform::ErrorText(error));
 }
 
 void ShowNewDirectories(const std::string& output_path,

@@ -29,17 +29,30 @@ std::size_t ForEachFileOfTree(
     const std::function<bool(std::vector<FilePair>&)>& process,
     platform::Error& top_error);
 
-// Makes the missing output directories of `files` below `output_dir`, when
-// that is a directory; none is made above it. A directory that cannot be
-// made gets one line on standard error; the saves into it then fail. Returns
-// the directories made, outermost first.
-std::vector<std::string> MakeOutputDirectories(
-    const std::vector<FilePair>& files, const std::string& output_dir,
-    Context& context);
+// The directories below an output directory that the outputs of a tree
+// need, made as their files come near (the work ahead begins a save only in
+// a directory that is there), and removed again, innermost first, where
+// no file went into them: when the files are done, the run stopped or
+// failed. None is made above the output directory, nor when it is not a
+// directory. One that cannot be made gets one line on standard error; the
+// saves into it then fail.
+class OutputDirectories {
+ public:
+  OutputDirectories(const std::string& output_dir, Context& context);
+  ~OutputDirectories();
+  OutputDirectories(const OutputDirectories&) = delete;
+  OutputDirectories& operator=(const OutputDirectories&) = delete;
 
-// Removes those of `made` that are still empty, innermost first: none is
-// left that no file was written into.
-void RemoveUnusedDirectories(const std::vector<std::string>& made);
+  // Makes what the output of `file` needs.
+  void MakeFor(const FilePair& file);
+
+ private:
+  const std::string& output_dir_;
+  Context& context_;
+  const bool output_dir_exists_;
+  std::string last_;               // the directory of the last output
+  std::vector<std::string> made_;  // outermost first
+};
 
 // In a dry run: shows a line for each directory below `output_dir` that
 // the real run would make for `output_path`, the first time it would, and

@@ -149,19 +149,34 @@ def dry_run_shows_new_folders():
 
 
 def folders_made_for_nothing_are_removed():
-    """A file that is not written leaves no folder made for it."""
+    """A file that is not written leaves no folder made for it, and a
+    stopped run none for the files after it."""
+    errors = []
+    with tempfile.TemporaryDirectory() as tmp:
+        make(tmp, {"in/a/a.txt": b"cat", "in/b/a.txt": b"c\0t",
+                   "in/c/a.txt": b"cat", "in/c/d/a.txt": b"cat"})
+        os.makedirs(os.path.join(tmp, "out"))
+        bad = p("in", "b", "a.txt")
+        proc = run(["-r", p("in", "*.txt"), "out", "opts.ini"], tmp, b"n\n")
+        errors += check(proc, report(p("out", "a", "a.txt"), 1)
+                        + " File %s\nnot open. Continue (Y/N)?\n " % bad
+                        + summary(1, 1),
+                        golden.why(bad, "holds a NUL byte, not a text file"),
+                        2) + expect_tree(os.path.join(tmp, "out"), {
+            "a": "<dir>", "a/a.txt": b"dog\r\n"})
     with tempfile.TemporaryDirectory() as tmp:
         make(tmp, {"in/a.txt": b"cat", "in/s/t/a.txt": b"c\0t",
                    "in/u/a.txt": b"cat", "out/u/old.txt": b"old"})
         bad = p("in", "s", "t", "a.txt")
         proc = run(["-r", p("in", "*.txt"), "out", "opts.ini"], tmp, b"y\n")
-        return check(proc, report(p("out", "a.txt"), 1)
-                     + " File %s\nnot open. Continue (Y/N)?\n " % bad
-                     + report(p("out", "u", "a.txt"), 1) + summary(2, 2),
-                     golden.why(bad, "holds a NUL byte, not a text file"),
-                     1) + expect_tree(os.path.join(tmp, "out"), {
+        errors += check(proc, report(p("out", "a.txt"), 1)
+                        + " File %s\nnot open. Continue (Y/N)?\n " % bad
+                        + report(p("out", "u", "a.txt"), 1) + summary(2, 2),
+                        golden.why(bad, "holds a NUL byte, not a text file"),
+                        1) + expect_tree(os.path.join(tmp, "out"), {
             "a.txt": b"dog\r\n", "u": "<dir>", "u/old.txt": b"old",
             "u/a.txt": b"dog\r\n"})
+    return errors
 
 
 def descend(fd, name):
