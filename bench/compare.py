@@ -26,11 +26,11 @@ file of a hundred and in every file, against the pipelines users of sd and
 sed run over a tree (rg -l | xargs sd, find -exec sed -i) and against the
 flushed rewrite of every file.
 
-The encodings table gives the many files with some words beyond ASCII in
+The encodings tables give the many files with some words beyond ASCII in
 code page 1252, in UTF-8 and in UTF-16 LE with its mark, the same text
-each time, and times textswapc on each with case kept, taking turns, as
-ratios to the 1252 run; it checks that the three outputs hold the same
-text.
+each time, and time textswapc on each with case kept and with case
+ignored, taking turns, as ratios to the 1252 run; they check that the
+three outputs hold the same text.
 """
 import argparse
 import filecmp
@@ -397,36 +397,48 @@ def encoded_corpora(many, scratch):
 
 
 def encodings_table(tool, many, scratch, runs, mismatches):
-    """textswapc on the same text in three encodings, case kept, as ratios
-    to the 1252 run."""
+    """textswapc on the same text in three encodings, case kept and case
+    ignored, as ratios to the 1252 run."""
     dirs = encoded_corpora(many, scratch)
-    ini = os.path.join(scratch, "encodings.ini")
-    with open(ini, "wb") as f:
-        f.write("[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=lorem\r\n"
-                "Out1=LÖREM-X\r\nIn2=thé\r\nOut2=THÉ\r\n".encode("utf-8"))
-    outs = {name: os.path.join(scratch, "out-" + name) for name in dirs}
-    fresh = " && ".join("rm -rf %s && mkdir %s" % (o, o) for o in outs.values())
-    cmds = {name: "%s -s '%s' %s %s" % (tool, os.path.join(d, "*"),
-                                         outs[name], ini)
-            for name, d in dirs.items()}
-    turns = alternated(cmds, fresh, runs * 4)
-    peaks = {name: peak_mb(cmd, fresh, scratch) for name, cmd in cmds.items()}
-    for name in ("utf-8", "utf-16"):
-        for file in sorted(os.listdir(outs["1252"])):
-            with open(os.path.join(outs["1252"], file), "rb") as f:
-                ansi = f.read().decode("cp1252")
-            with open(os.path.join(outs[name], file), "rb") as f:
-                data = f.read()
-            text = (data[2:].decode("utf-16-le") if name == "utf-16"
-                    else data.decode("utf-8"))
-            if text != ansi:
-                mismatches.append("encodings / %s / %s" % (name, file))
-                break
-    print("\n| many files, case kept | median s | peak MB | x 1252 |")
-    print("|---|---:|---:|---:|")
-    for name in dirs:
-        print("| %s | %.3f | %.0f | %.2f |" % (
-            name, turns[name], peaks[name], turns[name] / turns["1252"]))
+    # Case ignored with a search string in ASCII, whose matches are the same
+    # in every encoding (the case of a letter beyond ASCII in an ANSI file
+    # is the locale's).
+    tables = [
+        ("case kept", "Case=1\r\n[REPLACE]\r\nIn1=lorem\r\n"
+         "Out1=LÖREM-X\r\nIn2=thé\r\nOut2=THÉ\r\n"),
+        ("case ignored", "Case=0\r\n[REPLACE]\r\nIn1=LOREM\r\n"
+         "Out1=LÖREM-X\r\n"),
+    ]
+    for title, body in tables:
+        ini = os.path.join(scratch, "encodings.ini")
+        with open(ini, "wb") as f:
+            f.write(("[OPTIONS]\r\n" + body).encode("utf-8"))
+        outs = {name: os.path.join(scratch, "out-" + name) for name in dirs}
+        fresh = " && ".join("rm -rf %s && mkdir %s" % (o, o)
+                            for o in outs.values())
+        cmds = {name: "%s -s '%s' %s %s" % (tool, os.path.join(d, "*"),
+                                             outs[name], ini)
+                for name, d in dirs.items()}
+        turns = alternated(cmds, fresh, runs * 4)
+        peaks = {name: peak_mb(cmd, fresh, scratch)
+                 for name, cmd in cmds.items()}
+        for name in ("utf-8", "utf-16"):
+            for file in sorted(os.listdir(outs["1252"])):
+                with open(os.path.join(outs["1252"], file), "rb") as f:
+                    ansi = f.read().decode("cp1252")
+                with open(os.path.join(outs[name], file), "rb") as f:
+                    data = f.read()
+                text = (data[2:].decode("utf-16-le") if name == "utf-16"
+                        else data.decode("utf-8"))
+                if text != ansi:
+                    mismatches.append("encodings / %s / %s / %s" %
+                                      (title, name, file))
+                    break
+        print("\n| many files, %s | median s | peak MB | x 1252 |" % title)
+        print("|---|---:|---:|---:|")
+        for name in dirs:
+            print("| %s | %.3f | %.0f | %.2f |" % (
+                name, turns[name], peaks[name], turns[name] / turns["1252"]))
 
 
 def main():
