@@ -1,8 +1,11 @@
 // The console window: characters in and out, where a pipe or a file takes
 // bytes. A file of its own, so that a program links only what it calls.
 #include <windows.h>
+// io.h: the C runtime's handle of a stream.
+#include <io.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/utf16.h"
 #include "platform/platform.h"
@@ -11,16 +14,13 @@
 namespace platform {
 namespace {
 
+// The handle that the C runtime's stream writes to, so that characters
+// and bytes always go to the same place.
 HANDLE HandleOf(StandardStream stream) {
-  switch (stream) {
-    case StandardStream::kInput:
-      return ::GetStdHandle(STD_INPUT_HANDLE);
-    case StandardStream::kOutput:
-      return ::GetStdHandle(STD_OUTPUT_HANDLE);
-    case StandardStream::kError:
-      break;
-  }
-  return ::GetStdHandle(STD_ERROR_HANDLE);
+  std::FILE* file = stream == StandardStream::kInput    ? stdin
+                    : stream == StandardStream::kOutput ? stdout
+                                                        : stderr;
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
 }
 
 // `text` in UTF-16 from the code page `code_page`; what is not valid there
@@ -75,7 +75,7 @@ std::optional<std::string> ReadConsoleLine() {
   // Once Ctrl-Z has ended the input, it stays ended, as for the C runtime.
   static bool ended = false;
   if (ended) return std::nullopt;
-  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE input = HandleOf(StandardStream::kInput);
   std::wstring line;
   wchar_t buffer[256];
   for (;;) {

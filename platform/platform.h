@@ -373,8 +373,8 @@ void AdviseHugePages(std::string& buffer);
 enum class StandardStream { kInput, kOutput, kError };
 
 // Whether `stream` is a console window, which takes and gives characters
-// rather than bytes: Win32: GetConsoleMode succeeds on its handle; POSIX:
-// never, as a terminal takes bytes.
+// rather than bytes: Win32: GetConsoleMode succeeds on the handle that the
+// C runtime's stream uses; POSIX: never, as a terminal takes bytes.
 bool IsConsole(StandardStream stream);
 
 // Writes `text`, in `encoding`, to the console window of the output stream
@@ -388,8 +388,9 @@ bool WriteToConsole(StandardStream stream, std::string_view text,
 std::string BytesForFile(std::string_view text, common::TextEncoding encoding);
 
 // The next line typed on the console window of standard input, without its
-// line end, as the program's text; nothing at end of input (Win32: Ctrl-Z,
-// as the C runtime's text mode takes it) or when the read failed.
+// line end, as the program's text; nothing at end of input (Win32: a
+// Ctrl-Z, as the C runtime's text mode takes it; Wine's console passes none
+// on) or when the read failed.
 std::optional<std::string> ReadConsoleLine();
 
 // Whether standard output is a terminal that shows the colour escape

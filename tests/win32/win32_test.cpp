@@ -1,7 +1,9 @@
 // What only the Windows build can show: the raw command line, the system
 // profile reader, share modes between processes, DOS attributes and the
 // ANSI code page, on the platform functions and on textswapc.exe.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "platform/platform.h"
 #include "test_support/child_process.h"
 #include "test_support/expected_texts.h"
@@ -722,6 +725,65 @@ TEST_F(ScriptNames, EveryNameIsFoundReadWrittenAndReportedInTheCodePage) {
                       "\n" + test_support::Summary(0, 0) +
                       test_support::kPressEnter));
   }
+}
+
+// The choice between the two writers, by the handle that a stream writes
+// to: a console gets characters, whatever the code page; a file gets the
+// bytes of the code page. A console is needed, which a test run under
+// CTest lacks: tests/win32/console_screen.py runs this in one, in code
+// page 1252.
+TEST(ConsoleOrFile, EachStreamGetsTheWriterOfWhatItIs) {
+  if (!platform::IsConsole(platform::StandardStream::kInput))
+    GTEST_SKIP() << "no console";
+  REQUIRE_CODE_PAGE(1252u);
+  const HANDLE screen = CreateConsoleScreenBuffer(
+      GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      CONSOLE_TEXTMODE_BUFFER, nullptr);
+  ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+  test_support::TempDir dir;
+  const std::string file = dir.Join("stdout");
+  const int file_fd = _wopen(Utf8Path(file).c_str(),
+                             _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
+  ASSERT_GE(file_fd, 0);
+  // Standard output is each in turn; what is found is checked once it is
+  // back, where a failure can be told.
+  std::fflush(stdout);
+  const int saved = _dup(1);
+  ASSERT_GE(saved, 0);
+  struct Seen {
+    bool console;
+    int error;
+  };
+  const auto write_all = [] {
+    common::StdConsole console;
+    console.Write(
+        "\xC3\x84rger \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 ");
+    console.WriteFileText("\xC4", common::TextEncoding::kAnsi);
+    console.WriteFileText(" \xF0\x9F\x98\x80", common::TextEncoding::kUtf8);
+    return Seen{platform::IsConsole(platform::StandardStream::kOutput),
+                console.FinishOutput()};
+  };
+  _dup2(_open_osfhandle(reinterpret_cast<intptr_t>(screen), 0), 1);
+  const Seen on_screen = write_all();
+  _dup2(file_fd, 1);
+  _close(file_fd);
+  const Seen in_file = write_all();
+  _dup2(saved, 1);
+  _close(saved);
+
+  EXPECT_TRUE(on_screen.console);
+  EXPECT_EQ(on_screen.error, 0);
+  const std::wstring expected =
+      L"\u00C4rger \u0395\u03BB\u03BB\u03AC\u03B4\u03B1 \u00C4 \U0001F600";
+  std::wstring shown(expected.size(), L'\0');
+  DWORD got = 0;
+  EXPECT_TRUE(ReadConsoleOutputCharacterW(
+      screen, &shown[0], static_cast<DWORD>(shown.size()), COORD{0, 0}, &got));
+  EXPECT_TRUE(shown == expected);
+  EXPECT_FALSE(in_file.console);
+  EXPECT_EQ(in_file.error, 0);
+  // No look-alike for what the code page cannot spell: not "????da".
+  EXPECT_EQ(ReadFileBytes(file), "\xC4rger ?????? \xC4 \xF0\x9F\x98\x80");
 }
 
 }  // namespace
