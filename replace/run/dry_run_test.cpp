@@ -286,6 +286,42 @@ TEST_F(DryRunTest, ColourOnlyWhereTheConsoleSaysSo) {
   EXPECT_EQ(RunTextSwap(real, real_context), 0);
 }
 
+// A console shows the names as the program's text and the lines in the
+// encoding of their file.
+TEST_F(DryRunTest, LinesGoOutInTheEncodingOfTheirFileAndNamesApart) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    common::TextEncoding shown;
+    std::string lines;
+  } cases[] = {
+      {"ansi.txt", "cat\n", common::TextEncoding::kAnsi, "-cat\n+dog\n"},
+      {"utf8.txt", "caf\xC3\xA9 cat\n", common::TextEncoding::kUtf8,
+       "-caf\xC3\xA9 cat\n+caf\xC3\xA9 dog\n"},
+      {"utf16.txt",
+       std::string("\xFF\xFE"
+                   "c\0a\0t\0\n\0",
+                   10),
+       common::TextEncoding::kUtf8, "-cat\n+dog\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare({{std::string("in/") + c.name, c.bytes}}, "In1=cat\nOut1=dog\n");
+    ScriptedConsole console;
+    Context context{console, case_map_, {}, platform::NativePathStyle()};
+    EXPECT_EQ(RunTextSwap({dir_.Join("textswapc"), "-n", "-s", In() + c.name,
+                           Out(), Ini()},
+                          context),
+              0);
+    EXPECT_EQ(console.file_text(), "@@ -1 +1 @@\n" + c.lines);
+    EXPECT_EQ(console.file_encoding(), c.shown);
+    EXPECT_NE(console.output().find("\n--- " + In() + c.name + "\n+++ " +
+                                    Out() + c.name + "\n"),
+              std::string::npos)
+        << console.output();
+  }
+}
+
 TEST_F(DryRunTest, ALargeFileIsShownInHunksAsItIsRead) {
   // Past the size read at a time, with a change on each side of it.
   std::string text;

@@ -286,13 +286,18 @@ bool ShowChanges(const std::string& source_path, const std::string& output_path,
       // Set apart by a blank line, as each report is, from what came
       // before: a report, or a question's prompt. The first piece is the
       // two lines of the names, the program's text; the rest is the
-      // file's.
-      [&context, first = true](std::string_view piece) mutable {
+      // file's, in the encoding the engine read it in (a UTF-16 file's as
+      // UTF-8).
+      [&context, first = true,
+       shown =
+           KindOf(encoding) == TextKind::kAnsi
+               ? common::TextEncoding::kAnsi
+               : common::TextEncoding::kUtf8](std::string_view piece) mutable {
         if (first) {
           context.console.Write("\n");
           context.console.Write(piece);
         } else {
-          context.console.WriteFileText(piece, common::TextEncoding::kAnsi);
+          context.console.WriteFileText(piece, shown);
         }
         first = false;
       },

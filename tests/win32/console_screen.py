@@ -118,6 +118,9 @@ def run_case(locale, char, char_bytes, not_found):
         for name in NAMES:
             with open(os.path.join(work, "in", name + ".txt"), "wb") as f:
                 f.write(char_bytes + b" a\r\n")
+        # A UTF-8 file's lines show as its characters in every code page.
+        with open(os.path.join(work, "in", "utf8.txt"), "wb") as f:
+            f.write("\u0394\u03c9 a\r\n".encode("utf-8"))
         with open(os.path.join(work, "t.ini"), "wb") as f:
             f.write(b"[OPTIONS]\r\nCase=1\r\n[REPLACE]\r\nIn1=a\r\nOut1=b\r\n")
 
@@ -136,6 +139,8 @@ def run_case(locale, char, char_bytes, not_found):
                           text)
             check(locale + ": the lines", ("\n-%s a\n+%s b\n" % (char, char))
                   in text, text)
+            check(locale + ": a UTF-8 file's lines",
+                  "\n-\u0394\u03c9 a\n+\u0394\u03c9 b\n" in text, text)
         except AssertionError as e:
             failures.append("%s: dry run: %s" % (locale, e))
 
