@@ -322,6 +322,30 @@ TEST_F(DryRunTest, LinesGoOutInTheEncodingOfTheirFileAndNamesApart) {
   }
 }
 
+// UTF-16 LE with its mark, of UTF-8 text that is ASCII.
+std::string Utf16Of(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : ascii) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+TEST_F(DryRunTest, AUtf16FileIsShownAsItsTextInUtf8) {
+  // A line longer than the diff holds is read again by its offset in the
+  // text, not in the file.
+  const std::string long_line(kChunkSize + 100, 'x');
+  const std::string text = "a cat\n" + long_line + " cat\r\nend\n";
+  for (const bool long_lines : {false, true}) {
+    SCOPED_TRACE(long_lines ? "a long line" : "short lines");
+    const std::string shown = long_lines ? text : "a cat\nend\n";
+    Prepare({{"in/a.txt", shown}}, "In1=cat\nOut1=dog\n");
+    const Outcome utf8 = Run({"-n", "-s", In() + "a.txt", Out(), Ini()}, {});
+    Prepare({{"in/a.txt", Utf16Of(shown)}}, "In1=cat\nOut1=dog\n");
+    const Outcome utf16 = Run({"-n", "-s", In() + "a.txt", Out(), Ini()}, {});
+    EXPECT_EQ(utf16.out, utf8.out);
+    EXPECT_NE(utf16.out.find("+a dog"), std::string::npos);
+  }
+}
+
 TEST_F(DryRunTest, ALargeFileIsShownInHunksAsItIsRead) {
   // Past the size read at a time, with a change on each side of it.
   std::string text;

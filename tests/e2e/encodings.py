@@ -57,7 +57,8 @@ JAPANESE = ini("In1=cafe\r\nOut1=日本\r\n")
 
 # name, options file, input, then per code page (None: any) what comes
 # out: the output file's bytes (None: none written), exit code, standard
-# error; an optional argument list last.
+# error (and standard output, where it is not the case's); an optional
+# argument list and standard output last.
 CASES = [
     ("utf-8 without a mark", CAFE, "café CAFÉ\n".encode(),
      {None: ("tea CAFÉ\r\n".encode(), 0, "")}),
@@ -141,6 +142,13 @@ CASES = [
      ini("In1=foo\r\nOut1=bar\r\n", case=0).replace(
          b"Case=0", "WordsOnly=1\r\nDividers=«»\r\nCase=0".encode()),
      "«FOO» xfoo\n".encode(), {None: ("«bar» xfoo\r\n".encode(), 0, "")}),
+    ("a dry run fails the save that cannot spell a replacement", JAPANESE,
+     b"a cafe\n",
+     {932: (None, 0, "", b"\n--- %s\n+++ %s\n@@ -1 +1 @@\n-a cafe\n+a "
+            b"\x93\xfa\x96\x7b\n" % (IN.encode(), OUT.encode())),
+      1252: (None, 1, why(OUT, "Out1 cannot be written in code page 1252")),
+      1251: (None, 1, why(OUT, "Out1 cannot be written in code page 1251"))},
+     ["-n", "-s"]),
     ("a dry run shows a utf-16 file's lines as text", CAFE, utf16("café\n"),
      {None: (None, 0, "")}, ["-n", "-s"],
      "\n--- %s\n+++ %s\n@@ -1 +1 @@\n-café\n+tea\n" % (IN, OUT)),
@@ -151,9 +159,12 @@ def run_case(case, code_page, locale):
     name, options, data, expected = case[:4]
     args = case[4] if len(case) > 4 else ["-y", "-s"]
     stdout = case[5].encode() if len(case) > 5 else b""
+    outcome = expected.get(code_page, expected.get(None))
+    out_file, code, stderr = outcome[:3]
+    if len(outcome) > 3:
+        stdout = outcome[3]
     if WINDOWS:
         stdout = stdout.replace(b"\n", b"\r\n")
-    out_file, code, stderr = expected.get(code_page, expected.get(None))
     with tempfile.TemporaryDirectory() as tmp:
         os.makedirs(os.path.join(tmp, "in"))
         os.makedirs(os.path.join(tmp, "out"))
