@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/unicode_text.h"
 #include "platform/directory_entries_win32.h"
 #include "platform/growing_call_win32.h"
 #include "platform/ini_parser.h"
