@@ -50,16 +50,43 @@ bool AllAscii8(const Byte* p) {
   return (word & 0x8080808080808080ull) == 0;
 }
 
-void PutUnit(std::uint16_t unit, bool big_endian, std::string& out) {
+// Writes `unit` at `o` in the byte order; returns past it.
+char* PutUnit(std::uint16_t unit, bool big_endian, char* o) {
   const char high = static_cast<char>(unit >> 8);
   const char low = static_cast<char>(unit & 0xFF);
-  if (big_endian) {
-    out.push_back(high);
-    out.push_back(low);
+  o[0] = big_endian ? high : low;
+  o[1] = big_endian ? low : high;
+  return o + 2;
+}
+
+// Writes `c` as UTF-8 (a surrogate in its three-byte form) at `o`; returns
+// past it.
+char* PutUtf8(char32_t c, char* o) {
+  if (c < 0x80) {
+    *o++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *o++ = static_cast<char>(0xC0 | (c >> 6));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *o++ = static_cast<char>(0xE0 | (c >> 12));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out.push_back(low);
-    out.push_back(high);
+    *o++ = static_cast<char>(0xF0 | (c >> 18));
+    *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return o;
+}
+
+// Writes the units of one whole sequence at `o`; returns past them.
+char* PutSequence(std::string_view sequence, bool big_endian, char* o) {
+  const char32_t c = CodePointOf(sequence);
+  if (c < 0x10000) return PutUnit(std::uint16_t(c), big_endian, o);
+  o = PutUnit(std::uint16_t(0xD800 + ((c - 0x10000) >> 10)), big_endian, o);
+  return PutUnit(std::uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)), big_endian,
+                 o);
 }
 
 bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -111,6 +138,11 @@ void Utf8Judge::Feed(std::string_view bytes) {
       continue;
     }
     non_ascii_ = true;
+    // Most letters beyond ASCII take two bytes.
+    if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && IsContinuation(p[i + 1])) {
+      i += 2;
+      continue;
+    }
     const std::size_t valid = ValidPrefix(p + i, n - i, false);
     if (valid == 0) {
       invalid_ = true;
@@ -135,51 +167,65 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 void Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
-  std::size_t i = 0;
-  const auto next_unit = [&](std::uint16_t& unit) {
-    Byte first, second;
-    if (has_odd_) {
-      if (i >= bytes.size()) return false;
-      first = odd_;
-      second = static_cast<Byte>(bytes[i++]);
-      has_odd_ = false;
-    } else {
-      if (i + 2 > bytes.size()) {
-        if (i < bytes.size()) {
-          odd_ = static_cast<Byte>(bytes[i++]);
-          has_odd_ = true;
-        }
-        return false;
-      }
-      first = static_cast<Byte>(bytes[i]);
-      second = static_cast<Byte>(bytes[i + 1]);
-      i += 2;
-    }
-    unit = big_endian_ ? std::uint16_t(first << 8 | second)
-                       : std::uint16_t(second << 8 | first);
-    return true;
-  };
-  std::uint16_t unit;
-  while (next_unit(unit)) {
+  const std::size_t old = out.size();
+  out.resize(old + MostFed(bytes.size()));
+  out.resize(old + Feed(bytes, out.data() + old));
+}
+
+std::size_t Utf16Decoder::Feed(std::string_view bytes, char* out) {
+  const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
+  const std::size_t n = bytes.size();
+  char* o = out;
+  const auto take = [&](std::uint16_t unit) {
     if (high_ != 0) {
       const std::uint16_t high = high_;
       high_ = 0;
       if (IsLowSurrogate(unit)) {
-        AppendUtf8(0x10000 + ((char32_t(high) - 0xD800) << 10) +
-                       (char32_t(unit) - 0xDC00),
-                   out);
-        continue;
+        o = PutUtf8(0x10000 + ((char32_t(high) - 0xD800) << 10) +
+                        (char32_t(unit) - 0xDC00),
+                    o);
+        return;
       }
-      AppendUtf8(high, out);
+      o = PutUtf8(high, o);
     }
-    if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
-    } else if (IsHighSurrogate(unit)) {
+    if (IsHighSurrogate(unit))
       high_ = unit;
-    } else {
-      AppendUtf8(unit, out);
-    }
+    else
+      o = PutUtf8(unit, o);
+  };
+  std::size_t i = 0;
+  if (has_odd_ && n > 0) {
+    has_odd_ = false;
+    take(big_endian_ ? std::uint16_t(odd_ << 8 | p[0])
+                     : std::uint16_t(p[0] << 8 | odd_));
+    i = 1;
   }
+  // Runs of ASCII, four units at a time.
+  const std::uint64_t not_ascii =
+      big_endian_ ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
+  const int low = big_endian_ ? 8 : 0;  // where each unit's low byte sits
+  for (; i + 2 <= n; i += 2) {
+    while (high_ == 0 && i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      if ((word & not_ascii) != 0) break;
+      for (int k = 0; k < 4; ++k)
+        *o++ = static_cast<char>(word >> (16 * k + low));
+      i += 8;
+    }
+    if (i + 2 > n) break;
+    const std::uint16_t unit = big_endian_ ? std::uint16_t(p[i] << 8 | p[i + 1])
+                                           : std::uint16_t(p[i + 1] << 8 | p[i]);
+    if (unit < 0x80 && high_ == 0)
+      *o++ = static_cast<char>(unit);
+    else
+      take(unit);
+  }
+  if (i < n) {
+    odd_ = p[i];
+    has_odd_ = true;
+  }
+  return static_cast<std::size_t>(o - out);
 }
 
 bool Utf16Decoder::Finish(std::string& out) {
@@ -191,43 +237,48 @@ bool Utf16Decoder::Finish(std::string& out) {
 bool Utf16Encoder::Feed(std::string_view text, std::string& out) {
   const Byte* p = reinterpret_cast<const Byte*>(text.data());
   const std::size_t n = text.size();
+  // At most two bytes a byte of text, and the waiting sequence's four.
+  const std::size_t old = out.size();
+  out.resize(old + 2 * n + 4);
+  char* o = out.data() + old;
+  bool ok = true;
   std::size_t i = 0;
-  const auto put = [&](std::string_view sequence) {
-    const char32_t c = CodePointOf(sequence);
-    if (c >= 0x10000) {
-      PutUnit(std::uint16_t(0xD800 + ((c - 0x10000) >> 10)), big_endian_, out);
-      PutUnit(std::uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)), big_endian_,
-              out);
-    } else {
-      PutUnit(std::uint16_t(c), big_endian_, out);
-    }
-  };
   while (pending_size_ != 0 && i < n) {
     pending_[pending_size_++] = p[i++];
     const std::size_t valid = ValidPrefix(pending_, pending_size_, true);
-    if (valid == 0) return false;
+    if (valid == 0) {
+      ok = false;
+      break;
+    }
     if (valid == RuleOf(pending_[0], true).length) {
-      put({reinterpret_cast<const char*>(pending_), valid});
+      o = PutSequence({reinterpret_cast<const char*>(pending_), valid},
+                      big_endian_, o);
       pending_size_ = 0;
     }
   }
-  out.reserve(out.size() + 2 * (n - i));
-  while (i < n) {
+  while (ok && i < n) {
+    if (i + 8 <= n && AllAscii8(p + i)) {
+      for (int k = 0; k < 8; ++k) o = PutUnit(p[i + k], big_endian_, o);
+      i += 8;
+      continue;
+    }
     if (p[i] < 0x80) {
-      PutUnit(p[i++], big_endian_, out);
+      o = PutUnit(p[i++], big_endian_, o);
       continue;
     }
     const std::size_t valid = ValidPrefix(p + i, n - i, true);
-    if (valid == 0) return false;
-    if (valid < RuleOf(p[i], true).length) {
+    if (valid == 0) {
+      ok = false;
+    } else if (valid < RuleOf(p[i], true).length) {
       std::memcpy(pending_, p + i, valid);
       pending_size_ = valid;
     } else {
-      put(text.substr(i, valid));
+      o = PutSequence(text.substr(i, valid), big_endian_, o);
     }
     i += valid;
   }
-  return true;
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  return ok;
 }
 
 bool Utf16ToUtf8(std::string_view bytes, bool big_endian, std::string& out) {
@@ -259,21 +310,8 @@ char32_t CodePointOf(std::string_view sequence) {
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, static_cast<std::size_t>(PutUtf8(c, bytes) - bytes));
 }
 
 }  // namespace common

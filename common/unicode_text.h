@@ -54,6 +54,14 @@ class Utf16Decoder {
   // Appends what `bytes` completes to `out`; an odd byte or a high
   // surrogate at the end waits for the next piece.
   void Feed(std::string_view bytes, std::string& out);
+  // Feed into `out`, which has room for MostFed(bytes.size()) bytes;
+  // returns how many it wrote.
+  std::size_t Feed(std::string_view bytes, char* out);
+  // The most that Feed writes for `size` bytes: three a unit, and a
+  // waiting surrogate's three.
+  static constexpr std::size_t MostFed(std::size_t size) {
+    return (size / 2 + 2) * 3;
+  }
   // The end: a waiting high surrogate is appended. False when an odd
   // byte is left: the bytes were no whole number of units.
   bool Finish(std::string& out);

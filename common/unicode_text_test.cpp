@@ -55,6 +55,11 @@ TEST(UnicodeText, Utf16ComesBackUnitForUnitThroughUtf8) {
       {"low then high", std::u16string{0xDC00, 0xD800},
        "\xED\xB0\x80\xED\xA0\x80"},
       {"high at the end", std::u16string{u'a', 0xDBFF}, "a\xED\xAF\xBF"},
+      {"runs of ascii around the others",
+       u"abcdefghijklmnop\u00e9qrstuvwxyz0123456789" +
+           std::u16string{0xD800} + u"ABCDEFGHIJ\U0001F600KLMNOPQRSTUV\r\n",
+       "abcdefghijklmnop\xC3\xA9qrstuvwxyz0123456789\xED\xA0\x80"
+       "ABCDEFGHIJ\xF0\x9F\x98\x80KLMNOPQRSTUV\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,7 +70,7 @@ TEST(UnicodeText, Utf16ComesBackUnitForUnitThroughUtf8) {
         bytes += big_endian ? std::string{high, low} : std::string{low, high};
       }
       // Cut anywhere, also inside a unit and between the two halves.
-      for (std::size_t piece = 1; piece <= 4; ++piece) {
+      for (const std::size_t piece : {1, 2, 3, 4, 5, 64}) {
         Utf16Decoder decoder(big_endian);
         std::string text;
         for (std::size_t at = 0; at < bytes.size(); at += piece)

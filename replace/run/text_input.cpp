@@ -145,29 +145,42 @@ std::int64_t TextInput::ReadFirst(char* data, std::size_t size) {
 }
 
 std::int64_t TextInput::ReadDecoded(char* data, std::size_t size) {
+  // What came with the mark is decoded first.
+  if (!raw_.empty()) {
+    decoder_.Feed(raw_, decoded_);
+    raw_.clear();
+  }
+  // As many bytes a read as decode into `data` at once, where that is room
+  // enough for a read worth its call; else through decoded_.
+  const std::size_t direct = size / 3 >= 2 ? (size / 3 - 2) * 2 : 0;
+  const bool into_data = direct >= 4096;
   while (decoded_at_ == decoded_.size()) {
     decoded_.clear();
     decoded_at_ = 0;
-    if (raw_.empty()) {
-      if (at_end_ || taken_ == file_.Size()) {
-        at_end_ = true;
-        if (taken_ != file_.Size())
-          return Fail({platform::Error::kChangedSize});
-        if (!decoder_.Finish(decoded_))
-          return Fail({platform::Error::kOddUtf16});
-        if (decoded_.empty()) return 0;
-        break;
-      }
-      raw_.resize(std::clamp<std::size_t>(size, 4096, kChunkSize));
-      const std::int64_t got = file_.Read(raw_.data(), raw_.size());
-      if (got < 0) return Fail(file_.error());
-      raw_.resize(static_cast<std::size_t>(got));
-      if (got == 0) at_end_ = true;
-      taken_ += static_cast<std::uint64_t>(got);
-      if (taken_ > file_.Size()) return Fail({platform::Error::kChangedSize});
+    if (at_end_ || taken_ == file_.Size()) {
+      at_end_ = true;
+      if (taken_ != file_.Size()) return Fail({platform::Error::kChangedSize});
+      if (!decoder_.Finish(decoded_)) return Fail({platform::Error::kOddUtf16});
+      if (decoded_.empty()) return 0;
+      break;
     }
-    decoder_.Feed(raw_, decoded_);
-    raw_.clear();
+    const std::size_t want =
+        into_data ? std::min(direct, kChunkSize)
+                  : std::clamp<std::size_t>(size, 4096, kChunkSize);
+    if (read_buffer_.size() < want) read_buffer_.resize(want);
+    const std::int64_t got = file_.Read(read_buffer_.data(), want);
+    if (got < 0) return Fail(file_.error());
+    if (got == 0) at_end_ = true;
+    taken_ += static_cast<std::uint64_t>(got);
+    if (taken_ > file_.Size()) return Fail({platform::Error::kChangedSize});
+    const std::string_view raw(read_buffer_.data(),
+                               static_cast<std::size_t>(got));
+    if (into_data) {
+      const std::size_t n = decoder_.Feed(raw, data);
+      if (n > 0) return static_cast<std::int64_t>(n);
+    } else {
+      decoder_.Feed(raw, decoded_);
+    }
   }
   return Serve(data, size);
 }

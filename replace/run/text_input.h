@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/unicode_text.h"
 #include "platform/platform.h"
@@ -80,6 +81,7 @@ class TextInput : public platform::InputFile {
   common::Utf16Decoder decoder_{false};
   std::string raw_;
   std::string decoded_;
+  std::vector<char> read_buffer_;  // UTF-16 is read through it
   std::size_t decoded_at_ = 0;
 };
 
