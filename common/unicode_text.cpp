@@ -129,6 +129,15 @@ void Utf8Judge::Feed(std::string_view bytes) {
     if (valid == RuleOf(pending_[0], false).length) pending_size_ = 0;
   }
   while (i < n && !invalid_) {
+    // Long runs of ASCII, the common case, 32 bytes at a time.
+    while (i + 32 <= n) {
+      std::uint64_t words[4];
+      std::memcpy(words, p + i, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) &
+           0x8080808080808080ull) != 0)
+        break;
+      i += 32;
+    }
     if (i + 8 <= n && AllAscii8(p + i)) {
       i += 8;
       continue;
