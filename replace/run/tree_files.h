@@ -14,7 +14,7 @@ namespace textswap {
 
 // Hands the files that `pattern` matches in `source_dir` (its drive and
 // directory part) and below it to `process`, in the walk's order
-// (tree_walk.h), a few hundred at a time and more where one directory
+// (tree_walk.h), a few thousand at a time and more where one directory
 // holds more: each with its output at the same path relative to
 // `output_dir`. The walk leaves out the output directory when it lies
 // below `source_dir`. A directory below that cannot be listed gets one
