@@ -193,8 +193,7 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
 // The table of the options file at `path`, with what in it is most likely
 // a mistake told; nothing, with the reason told, where the file cannot be
 // read.
-std::optional<TextTables> ReadTable(const std::string& path,
-                                    Context& context) {
+std::optional<TextTables> ReadTable(const std::string& path, Context& context) {
   platform::Error error;
   const std::unique_ptr<platform::Profile> profile =
       platform::OpenProfile(path, &error);
@@ -291,7 +290,7 @@ int RunTextSwap(const std::vector<std::string>& args, Context& context) {
   // Taken as inpath, a mistyped switch would shift every argument after it.
   if (!a.unknown_switch.empty()) {
     Complain(context.console, a.unknown_switch,
-             "unknown switch (the switches are -y, -s and -n)");
+             "unknown switch (the switches are -y, -s, -n and -r)");
     AskUser(context.console, context.case_map, kUsageText);
     return 2;
   }

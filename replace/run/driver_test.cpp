@@ -582,13 +582,14 @@ TEST_F(RunTextSwapTest, ReasonsGoToStandardErrorAndLeaveStandardOutputAlone) {
        {"--yes", In("a.txt"), Out(), Ini()},
        kUsageText,
        2,
-       "textswapc: --yes: unknown switch (the switches are -y, -s and -n)\n"},
+       "textswapc: --yes: unknown switch (the switches are -y, -s, -n and "
+       "-r)\n"},
       {"a mistyped switch after a switch, before the others",
        {"-s", "--silent", In("a.txt"), Out(), Ini(), "d"},
        kUsageText,
        2,
-       "textswapc: --silent: unknown switch (the switches are -y, -s and "
-       "-n)\n"},
+       "textswapc: --silent: unknown switch (the switches are -y, -s, -n "
+       "and -r)\n"},
       {"an empty output directory",
        {"-y", In("a.txt"), "", Ini()},
        kUsageText,

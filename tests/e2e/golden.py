@@ -187,7 +187,7 @@ REASONS = [
     ("a mistyped switch refuses the run",
      ["--yes", p("in", "a.txt"), "out", "opts.ini"], b"\n",
      {"in/a.txt": b"cat"}, USAGE, 2, {"out/": []},
-     why("--yes", "unknown switch (the switches are -y, -s and -n)")),
+     why("--yes", "unknown switch (the switches are -y, -s, -n and -r)")),
     ("an empty output directory refuses the run",
      ["-y", p("in", "a.txt"), "", "opts.ini"], b"\n",
      {"in/a.txt": b"cat"}, USAGE, 2, {"out/": [], "a.txt": None},
