@@ -71,6 +71,12 @@ inline void Report(Error* out, Error error) {
   if (out != nullptr) *out = error;
 }
 
+// `name` as the file system compares names: Win32 upper-cases its
+// characters (CharUpperBuffW), so that "\u00C4" and "\u00E4" are one name
+// whatever the code page, as the file system ignores their case; POSIX
+// keeps it as it is. Throws std::bad_alloc.
+std::string NameKey(const std::string& name);
+
 // How paths are spelled on this platform.
 struct PathStyle {
   bool windows;  // drive letters, "\" and "/" both separate, "\" joins

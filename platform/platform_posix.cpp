@@ -133,6 +133,8 @@ std::optional<ResolvedTarget> CheckSaveTarget(const std::string& path,
 
 PathStyle NativePathStyle() { return PathStyle{false}; }
 
+std::string NameKey(const std::string& name) { return name; }
+
 std::vector<std::string> FindFiles(const std::string& pattern, Error* error) {
   std::vector<std::string> names;
   // Named, not bound: the lambda below takes them, which clang 14 refuses

@@ -515,6 +515,13 @@ class Win32Profile : public Profile {
 
 PathStyle NativePathStyle() { return PathStyle{true}; }
 
+std::string NameKey(const std::string& name) {
+  std::optional<std::wstring> wide = WideFromUtf8(name);
+  if (!wide || wide->empty()) return name;
+  ::CharUpperBuffW(&(*wide)[0], static_cast<DWORD>(wide->size()));
+  return Utf8FromWide(*wide);
+}
+
 namespace {
 
 // No directory name holds "*" or "?", so such a directory part names none;

@@ -96,7 +96,7 @@ bool MeetsAShownOutput(const std::string& pattern,
                        const std::string& source_dir, const RunState& state,
                        const Context& context) {
   if (!state.DryRun) return false;
-  const std::string dir = OutputKey(source_dir, context);
+  const std::string dir = OutputKey(source_dir);
   const std::string_view name =
       std::string_view(pattern).substr(source_dir.size());
   const std::string_view separators = context.path_style.windows ? "\\/" : "/";

@@ -49,8 +49,7 @@ int AskAfterFailedLoad(const std::string& source_path,
 int AskAfterFailedSave(const std::string& output_path, const Ending& ending,
                        RunState& state, Context& context);
 std::optional<std::string> WrittenFrom(const std::string& output_path,
-                                       const RunState& state,
-                                       const Context& context);
+                                       const RunState& state);
 void PrintReport(const std::string& output_path, const RunState& state,
                  common::Console& console);
 
@@ -70,8 +69,7 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
     // The output as the save reaches it, so that a symlink to a file
     // already taken is the same output in a dry run too, where the file
     // keeps its identity; a hard link is not.
-    std::string output_key =
-        OutputKey(platform::FinalPath(output_path), context);
+    std::string output_key = OutputKey(platform::FinalPath(output_path));
     if (TakenBefore(input->id, output_key, state)) return ResultYes;
     state.TakenInputs.emplace(input->id, std::move(output_key));
   }
@@ -92,8 +90,7 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
   std::int64_t changes = 0;
   std::optional<platform::FileId> saved;
   Ending ending;
-  if (std::optional<std::string> from =
-          WrittenFrom(output_path, state, context)) {
+  if (std::optional<std::string> from = WrittenFrom(output_path, state)) {
     // The first result would be lost without a word.
     ending = {Ending::kNotSaved, {}, std::move(*from)};
   } else if (state.DryRun) {
@@ -185,8 +182,8 @@ void TrimInputBuffer(std::string& buffer) {
   if (buffer.size() > kChunkSize) std::string().swap(buffer);
 }
 
-std::string OutputKey(const std::string& path, const Context& context) {
-  return context.path_style.windows ? context.case_map.Upper(path) : path;
+std::string OutputKey(const std::string& path) {
+  return platform::NameKey(path);
 }
 
 void NoteWritten(const std::string& source_path, const std::string& output_path,
@@ -223,13 +220,13 @@ Ending ShowOrJudge(const std::string& source_path,
   if (!ReadsAsText(source_path, tables, context, encoding, long_lines, error))
     return {Ending::kNotLoaded, error};
   // -s leaves an existing output alone.
-  const std::string output_key = OutputKey(output_path, context);
+  const std::string output_key = OutputKey(output_path);
   if (state.Silent && !state.RewriteAll && platform::OutputExists(output_path))
     return {Ending::kLeftAlone};
   // A save that would be refused is the real run's failed save, and
   // nothing of the file is shown.
   const bool in_shown_directory = state.ShownDirectories.contains(
-      OutputKey(DriveAndDirectory(output_path, context.path_style), context));
+      OutputKey(DriveAndDirectory(output_path, context.path_style)));
   if (!in_shown_directory && !platform::SaveWouldBegin(output_path, &error))
     return {Ending::kNotSaved, error};
   if (const std::optional<std::uint32_t> key =
@@ -446,11 +443,9 @@ int AskAfterFailedSave(const std::string& output_path, const Ending& ending,
 // The input from which this run wrote the file at `output_path` (a dry
 // run: would have written it by now); nothing for any other file.
 std::optional<std::string> WrittenFrom(const std::string& output_path,
-                                       const RunState& state,
-                                       const Context& context) {
+                                       const RunState& state) {
   if (state.DryRun) {
-    const auto shown =
-        state.PreviewedOutputs.find(OutputKey(output_path, context));
+    const auto shown = state.PreviewedOutputs.find(OutputKey(output_path));
     if (shown == state.PreviewedOutputs.end()) return std::nullopt;
     return shown->second;
   }

@@ -53,10 +53,10 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
 bool TakenBefore(const platform::FileId& input, const std::string& output_key,
                  const RunState& state);
 
-// How the run's sets of outputs name a path (Win32: upper-cased, as names
-// match without regard to case). TakenInputs takes the FinalPath of the
-// output a save reaches.
-std::string OutputKey(const std::string& path, const Context& context);
+// How the run's sets of outputs name a path: platform::NameKey (Win32:
+// upper-cased by its characters, as names match without regard to case).
+// TakenInputs takes the FinalPath of the output a save reaches.
+std::string OutputKey(const std::string& path);
 
 // The parts of ProcessFile that the work ahead (work_ahead.h) shares.
 

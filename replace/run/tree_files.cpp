@@ -26,12 +26,9 @@ std::string Parent(const std::string& dir, const Context& context) {
 // The output directory's path relative to the top of the tree, as
 // OutputKey names it, when it lies below the top; empty otherwise.
 std::string OutputInsideTree(const std::string& source_dir,
-                             const std::string& output_dir,
-                             const Context& context) {
-  const std::string top =
-      OutputKey(platform::ResolvedDirectory(source_dir), context);
-  const std::string out =
-      OutputKey(platform::ResolvedDirectory(output_dir), context);
+                             const std::string& output_dir) {
+  const std::string top = OutputKey(platform::ResolvedDirectory(source_dir));
+  const std::string out = OutputKey(platform::ResolvedDirectory(output_dir));
   if (out.size() <= top.size() || !out.starts_with(top)) return std::string();
   return out.substr(top.size());
 }
@@ -44,12 +41,11 @@ std::size_t ForEachFileOfTree(
     const std::function<bool(std::vector<FilePair>&)>& process,
     platform::Error& top_error) {
   const std::string name_pattern = pattern.substr(source_dir.size());
-  const std::string left_out =
-      OutputInsideTree(source_dir, output_dir, context);
+  const std::string left_out = OutputInsideTree(source_dir, output_dir);
   TreeWalk walk(source_dir, context.path_style.windows ? '\\' : '/',
                 [&left_out, &context](std::string_view relative) {
                   return left_out.empty() ||
-                         OutputKey(std::string(relative), context) != left_out;
+                         OutputKey(std::string(relative)) != left_out;
                 });
   std::vector<FilePair> files;
   std::size_t found = 0;
@@ -113,7 +109,7 @@ void ShowNewDirectories(const std::string& output_path,
   std::vector<std::string> missing;
   for (std::string dir = OutputDirectoryOf(output_path, context);
        dir.size() > output_dir.size() &&
-       !state.ShownDirectories.contains(OutputKey(dir, context)) &&
+       !state.ShownDirectories.contains(OutputKey(dir)) &&
        !platform::DirectoryExists(dir);
        dir = Parent(dir, context)) {
     // Something else in the way: the real run's save fails, and so does
@@ -124,7 +120,7 @@ void ShowNewDirectories(const std::string& output_path,
   if (missing.empty() || !platform::DirectoryExists(output_dir)) return;
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     context.console.Write("\nNew directory: " + *it + "\n");
-    state.ShownDirectories.insert(OutputKey(*it, context));
+    state.ShownDirectories.insert(OutputKey(*it));
   }
 }
 

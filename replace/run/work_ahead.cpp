@@ -376,7 +376,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     // been made meanwhile, which changes its final path: ProcessOnce
     // judges it then, and a file this run wrote, which it does not replace.
     const platform::FileId input = *done->input;
-    std::string key = OutputKey(done->final_path, context);
+    std::string key = OutputKey(done->final_path);
     const bool taken = TakenBefore(input, key, state);
     const platform::AtomicSave* save = done->save.get();
     if (taken && (!save || save->Replacing())) return ResultYes;

@@ -727,6 +727,28 @@ TEST_F(ScriptNames, EveryNameIsFoundReadWrittenAndReportedInTheCodePage) {
   }
 }
 
+// Names match without regard to case by their characters, in every code
+// page: the run's sets of outputs hold them so.
+TEST_F(ScriptNames, NameKeysFoldTheCaseOfEveryScript) {
+  const struct {
+    const char* one;
+    const char* other;
+    bool same;
+  } cases[] = {
+      {"\xC3\x84rger.txt", "\xC3\xA4RGER.TXT", true},
+      {"\xCE\x95\xCE\xBB\xCE\xAC", "\xCE\xB5\xCE\x9B\xCE\x86", true},
+      {"\xD0\x92\xD1\x8B", "\xD0\xB2\xD0\xAB", true},
+      {"\xE6\x97\xA5\xF0\x9F\x98\x80", "\xE6\x97\xA5\xF0\x9F\x98\x80", true},
+      {"\xC3\xA9", "\xC3\xAA", false},
+      {"\xC4\x81.", "\xC4\x82.", false},
+      {"a\xE3\x82\xBD", "a\xE3\x82\xBE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.one) + " " + c.other);
+    EXPECT_EQ(platform::NameKey(c.one) == platform::NameKey(c.other), c.same);
+  }
+}
+
 // The choice between the two writers, by the handle that a stream writes
 // to: a console gets characters, whatever the code page; a file gets the
 // bytes of the code page. A console is needed, which a test run under
