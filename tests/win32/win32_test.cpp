@@ -727,6 +727,26 @@ TEST_F(ScriptNames, EveryNameIsFoundReadWrittenAndReportedInTheCodePage) {
   }
 }
 
+// -r walks folders of every script and makes them below the output
+// directory.
+TEST_F(ScriptNames, TreesOfEveryScriptAreWalkedAndMirrored) {
+  std::string tree = "src";
+  ASSERT_TRUE(fs::create_directory(Utf8Path(dir_.Join(tree))));
+  for (const ScriptName& n : kScriptNames) {
+    tree += std::string("\\") + n.name;
+    ASSERT_TRUE(fs::create_directory(Utf8Path(dir_.Join(tree))));
+    Put(tree + "\\" + n.name + ".txt", "a\r\n");
+  }
+  const Outcome run = Run("-r -s src\\*.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::string dir = "out";
+  for (const ScriptName& n : kScriptNames) {
+    SCOPED_TRACE(n.script);
+    dir += std::string("\\") + n.name;
+    EXPECT_EQ(ReadFileBytes(dir_.Join(dir + "\\" + n.name + ".txt")), "b\r\n");
+  }
+}
+
 // Names match without regard to case by their characters, in every code
 // page: the run's sets of outputs hold them so.
 TEST_F(ScriptNames, NameKeysFoldTheCaseOfEveryScript) {
