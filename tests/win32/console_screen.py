@@ -190,6 +190,11 @@ def run_platform_test():
 
 
 def main():
+    missing = [c[0] for c in LOCALES_CASES
+               if not os.path.isdir(os.path.join(LOCALES, c[0]))]
+    if missing:
+        print("skipped: no host locale %s (package locales)" % ", ".join(missing))
+        return 77
     for case in LOCALES_CASES:
         run_case(*case)
     run_platform_test()
