@@ -6,7 +6,6 @@
 
 #include "replace/engine/engine.h"
 #include "replace/engine/replace_table.h"
-#include "replace/run/options.h"
 
 namespace textswap::engine_work {
 

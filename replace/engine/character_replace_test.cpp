@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "replace/engine/case_folding.h"
-#include "replace/run/options.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/engine_model.h"
 #include "test_support/replace_outcome.h"

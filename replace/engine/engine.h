@@ -45,6 +45,10 @@ struct MatchRules {
   void UseUtf8(std::string_view dividers);
 };
 
+// The divider set in force when the options file does not name one.
+inline constexpr std::string_view kBuiltInDividers =
+    ",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>";
+
 // A byte is a divider when it occurs in `dividers` (up to a NUL byte) other
 // than as the second byte of a double-byte character. NUL never is.
 std::array<bool, 256> MakeDividerSet(std::string_view dividers,

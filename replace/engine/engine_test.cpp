@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "replace/run/options.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/replace_outcome.h"
 

@@ -6,11 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "replace/run/line_chunks.h"
-#include "replace/run/options.h"
 #include "test_support/ascii_upper.h"
 #include "test_support/engine_model.h"
-#include "test_support/string_input.h"
 
 namespace textswap {
 namespace {
@@ -52,7 +49,36 @@ TEST(RewriteText, LineEmptiedByTheTableStays) {
   EXPECT_EQ(changes, 1);
 }
 
-// The whole text at once, handed on in small pieces, and read in chunks
+// `content` cut as a reader hands it on: pieces of about `chunk_size`,
+// never between the CR and the LF of a CR LF, and with `whole_lines`
+// each but the last ending with a line end.
+std::vector<std::string_view> CutIntoChunks(std::string_view content,
+                                            size_t chunk_size,
+                                            bool whole_lines) {
+  std::vector<std::string_view> chunks;
+  size_t begin = 0;
+  while (begin < content.size()) {
+    size_t end = std::min(content.size(), begin + chunk_size);
+    if (whole_lines && end < content.size()) {
+      const size_t last = content.find_last_of("\r\n", end - 1);
+      if (last != std::string_view::npos && last >= begin) {
+        end = last + 1;
+      } else {
+        const size_t next = content.find_first_of("\r\n", end);
+        end = next == std::string_view::npos ? content.size() : next + 1;
+      }
+    }
+    if (end < content.size() && content[end - 1] == '\r' &&
+        content[end] == '\n') {
+      ++end;
+    }
+    chunks.push_back(content.substr(begin, end - begin));
+    begin = end;
+  }
+  return chunks;
+}
+
+// The whole text at once, handed on in small pieces, and added in chunks
 // of any size: each gives `expected`.
 void ExpectEveryWayGives(const std::string& content, const ReplaceTable& table,
                          const CaseMap& case_map, const std::string& expected,
@@ -79,11 +105,8 @@ void ExpectEveryWayGives(const std::string& content, const ReplaceTable& table,
   EXPECT_FALSE(empty_piece);
   EXPECT_EQ(changes, expected_changes);
 
-  // Read in chunks, in reads of any size, the same again: by blocks the
-  // chunks are cut anywhere, and occurrences span them.
-  test_support::StringInput input(
-      content, [&](std::size_t) { return 1 + random() % 3000; });
-  std::string buffer;
+  // Added in chunks of any size, the same again: by blocks the chunks are
+  // cut anywhere, and occurrences span them.
   std::string streamed;
   changes = 0;
   TextRewriter rewriter(
@@ -95,10 +118,10 @@ void ExpectEveryWayGives(const std::string& content, const ReplaceTable& table,
       content.size(), 1 + random() % 5000);
   const size_t chunk_size =
       small_chunks ? 1 + random() % 16 : 1 + random() % 2000;
-  LineChunks chunks(input, buffer, chunk_size, rewriter.WholeLines());
-  std::string_view lines;
-  while (chunks.Next(lines)) EXPECT_TRUE(rewriter.Add(lines));
-  EXPECT_FALSE(chunks.Failed());
+  for (const std::string_view chunk :
+       CutIntoChunks(content, chunk_size, rewriter.WholeLines())) {
+    EXPECT_TRUE(rewriter.Add(chunk));
+  }
   EXPECT_TRUE(rewriter.Finish());
   EXPECT_TRUE(streamed == expected);
   EXPECT_EQ(changes, expected_changes);
@@ -307,7 +330,9 @@ TEST(RewriteText, UnspellableReplacementStopsTheRewriteOnlyOnceUsed) {
       EXPECT_EQ(rewriter.Add(text) && rewriter.Finish(), !used);
       EXPECT_EQ(rewriter.UnspellableKey(),
                 used ? std::optional<std::uint32_t>(7) : std::nullopt);
-      if (!used) EXPECT_EQ(out, "b x\r\n");
+      if (!used) {
+        EXPECT_EQ(out, "b x\r\n");
+      }
     }
   }
 }

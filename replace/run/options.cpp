@@ -10,7 +10,6 @@
 namespace textswap {
 namespace {
 
-constexpr char kBuiltInDividerBytes[] = ",./\\?{}[]()%-=+*#@!|\xB9`\"';:<>";
 constexpr int kMissBudget = 100;
 
 std::string ReadOr(platform::Profile& profile, const char* section,
@@ -162,9 +161,6 @@ std::optional<EncodingChoice> ParseEncoding(const std::string& value) {
 }
 
 }  // namespace
-
-const std::string_view kBuiltInDividers(kBuiltInDividerBytes,
-                                        sizeof(kBuiltInDividerBytes) - 1);
 
 std::int32_t ParseNumber(std::string_view text) {
   size_t i = 0;

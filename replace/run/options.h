@@ -13,9 +13,6 @@
 
 namespace textswap {
 
-// The divider set in force when the options file does not name one.
-extern const std::string_view kBuiltInDividers;
-
 // A value read as a number: leading white space, one optional sign, decimal
 // digits up to the first non-digit, wrapping in 32 bits; no digits give 0.
 std::int32_t ParseNumber(std::string_view text);

@@ -42,7 +42,7 @@ class ProcessFileTest : public ::testing::Test {
 
   test_support::TempDir dir_;
   CaseMap case_map_;
-  const TextTables tables_{{{"cat"}, {"dog"}, {}}, {{"cat"}, {"dog"}, {}}};
+  const TextTables tables_{{{"cat"}, {"dog"}, {}, {}}, {{"cat"}, {"dog"}, {}, {}}};
   RunState state_;
   std::string source_, output_;
 };

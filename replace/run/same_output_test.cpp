@@ -67,8 +67,9 @@ TEST(CompareRewrite, OnlyAByteForByteRewriteIsTheSame) {
     EXPECT_EQ(CompareRewrite(*input, *existing, tables, case_map, buffer,
                              changes, error),
               c.comparison);
-    if (c.comparison == Comparison::kNotLoaded)
+    if (c.comparison == Comparison::kNotLoaded) {
       EXPECT_EQ(error.kind, platform::Error::kNotText);
+    }
   }
 }
 

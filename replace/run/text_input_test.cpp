@@ -46,8 +46,10 @@ Taken TakeText(const std::string& bytes, EncodingChoice choice,
   std::string last;  // a copy: the next chunk reuses the buffer
   while (chunks.Next(chunk)) {
     // Only the last chunk may end inside a line.
-    if (utf8_lines && !last.empty() && KindOf(chunks.encoding()) == TextKind::kUtf8)
+    if (utf8_lines && !last.empty() &&
+        KindOf(chunks.encoding()) == TextKind::kUtf8) {
       EXPECT_TRUE(last.back() == '\n' || last.back() == '\r') << last;
+    }
     last.assign(chunk);
     taken.text.append(chunk);
     taken.encoding = chunks.encoding();

@@ -341,7 +341,7 @@ void WorkAhead::NoteReplaced(bool replacing,
   }
 }
 
-bool WorkAhead::Commit(const FilePair& file, Done& done) {
+bool WorkAhead::Commit(Done& done) {
   if (!done.save) return true;
   if (!done.save->Replacing()) return done.save->Commit();
   const Replacing replacing(*this, done.save->Replaces());
@@ -384,7 +384,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
         save ? save->Replaces() : done->as_it_is->id;
     const bool replaces_written = (!save || save->Replacing()) &&
                                   (!old || state.WrittenFiles.contains(*old));
-    if (!taken && !replaces_written && Commit(file, *done)) {
+    if (!taken && !replaces_written && Commit(*done)) {
       ++committed_ahead_;
       state.TakenInputs.emplace(input, std::move(key));
       if (save) NoteReplaced(save->Replacing(), save->Replaces());

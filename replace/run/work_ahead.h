@@ -221,7 +221,7 @@ class WorkAhead {
   bool StillCurrent(const FilePair& file, const Done& done) const;
   // Commits the save of `done`; a replacement once no worker holds what it
   // replaces. An output left as it is needs nothing more.
-  bool Commit(const FilePair& file, Done& done);
+  bool Commit(Done& done);
   // A file written in this pattern; `old`: the one it replaced.
   void NoteReplaced(bool replacing, const std::optional<platform::FileId>& old);
 

@@ -176,8 +176,8 @@ class WorkAheadTest : public ::testing::Test {
     return state;
   }
 
-  static inline const TextTables kCatToDog{{{"cat"}, {"dog"}, {}},
-                                           {{"cat"}, {"dog"}, {}}};
+  static inline const TextTables kCatToDog{{{"cat"}, {"dog"}, {}, {}},
+                                           {{"cat"}, {"dog"}, {}, {}}};
   test_support::TempDir dir_;
   CaseMap case_map_;
 };
