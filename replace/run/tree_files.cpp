@@ -43,7 +43,7 @@ std::size_t ForEachFileOfTree(
   const std::string name_pattern = pattern.substr(source_dir.size());
   const std::string left_out = OutputInsideTree(source_dir, output_dir);
   TreeWalk walk(source_dir, context.path_style.windows ? '\\' : '/',
-                [&left_out, &context](std::string_view relative) {
+                [&left_out](std::string_view relative) {
                   return left_out.empty() ||
                          OutputKey(std::string(relative)) != left_out;
                 });
