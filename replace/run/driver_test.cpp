@@ -461,6 +461,53 @@ TEST_F(RunTextSwapTest, EachNameOfAFileGetsItsOwnOutput) {
   }
 }
 
+// With -r one file lies in the trees of two patterns, with a different
+// output below each: it is processed at its first match only, however the
+// patterns are ordered, by the work ahead as by one file at a time.
+TEST_F(RunTextSwapTest, AFileInTwoPatternsTreesIsProcessedAtItsFirstMatch) {
+  const std::string sep = Sep();
+  const std::string x = dir_.Join("in") + sep + "x" + sep;
+  const std::string y = dir_.Join("in") + sep + "y" + sep;
+  std::filesystem::create_directories(x);
+  std::filesystem::create_directories(y);
+  WriteFileBytes(x + "a.txt", "cat\n");
+  WriteFileBytes(y + "a.txt", "cat\n");
+  const char* absent = "<missing>";
+  struct Case {
+    const char* name;
+    std::string inpath;
+    const char* top;      // out/a.txt
+    const char* below_x;  // out/x/a.txt
+  };
+  const Case cases[] = {
+      {"the directory first", x + "*.txt;" + In("*.txt"), "dog\r\n", absent},
+      {"the tree first", In("*.txt") + ";" + x + "*.txt", absent, "dog\r\n"},
+      {"the tree spelled another way",
+       In("*.txt") + ";" + x + "." + sep + "*.txt", absent, "dog\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const int workers : {0, 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(workers) +
+                   " workers");
+      std::filesystem::remove_all(Out());
+      std::filesystem::create_directory(Out());
+      ScriptedConsole console;
+      Context context{console, case_map_, {}, platform::NativePathStyle()};
+      context.workers = workers;
+      EXPECT_EQ(
+          RunTextSwap({Program(), "-y", "-r", c.inpath, Out(), Ini()}, context),
+          0);
+      EXPECT_EQ(ReadFileBytes(OutFile("a.txt")), c.top);
+      EXPECT_EQ(ReadFileBytes(Out() + sep + "x" + sep + "a.txt"), c.below_x);
+      EXPECT_EQ(ReadFileBytes(Out() + sep + "y" + sep + "a.txt"), "dog\r\n");
+      const std::string summary = Summary(2, 2);
+      const std::string& out = console.output();
+      ASSERT_GE(out.size(), summary.size());
+      EXPECT_EQ(out.substr(out.size() - summary.size()), summary);
+    }
+  }
+}
+
 TEST_F(RunTextSwapTest, DefaultOptionsFileSitsBesideTheProgram) {
   WriteFileBytes(In("a.txt"), "cat\n");
   ScriptedConsole console;

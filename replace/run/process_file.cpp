@@ -55,10 +55,27 @@ void PrintReport(const std::string& output_path, const RunState& state,
 
 }  // namespace
 
-bool TakenBefore(const platform::FileId& input, const std::string& output_key,
-                 const RunState& state) {
+bool TakenBefore(const platform::FileId& input, const std::string& input_key,
+                 const std::string& output_key, const RunState& state) {
   return state.WrittenFiles.contains(input) ||
+         state.TakenNames.contains(input_key) ||
          state.TakenInputs.contains({input, output_key});
+}
+
+void NoteTaken(const platform::FileId& input, std::string input_key,
+               std::string output_key, RunState& state) {
+  state.TakenNames.insert(std::move(input_key));
+  state.TakenInputs.emplace(input, std::move(output_key));
+}
+
+std::string InputKey(const std::string& source_path,
+                     platform::PathStyle style) {
+  const std::string::size_type slash =
+      source_path.find_last_of(style.windows ? "\\/:" : "/");
+  const std::string::size_type name =
+      slash == std::string::npos ? 0 : slash + 1;
+  return OutputKey(platform::ResolvedDirectory(source_path.substr(0, name)) +
+                   source_path.substr(name));
 }
 
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
@@ -69,9 +86,10 @@ int ProcessOnce(const std::string& source_path, const std::string& output_path,
     // The output as the save reaches it, so that a symlink to a file
     // already taken is the same output in a dry run too, where the file
     // keeps its identity; a hard link is not.
+    std::string input_key = InputKey(source_path, context.path_style);
     std::string output_key = OutputKey(platform::FinalPath(output_path));
-    if (TakenBefore(input->id, output_key, state)) return ResultYes;
-    state.TakenInputs.emplace(input->id, std::move(output_key));
+    if (TakenBefore(input->id, input_key, output_key, state)) return ResultYes;
+    NoteTaken(input->id, std::move(input_key), std::move(output_key), state);
   }
   const std::int64_t written_before = state.FileCount;
   std::optional<platform::FileId> saved;

@@ -40,18 +40,28 @@ int ProcessFile(const std::string& source_path, const std::string& output_path,
                 const TextTables& tables, RunState& state, Context& context,
                 std::optional<platform::FileId>* saved_to = nullptr);
 
-// ProcessFile for a file not yet taken to this output in this run,
-// however its path is spelled; a file taken before to the same output, or
-// written by this run, passes over without a word. Also writes
-// TakenInputs and WrittenFiles.
+// ProcessFile for a file not yet taken in this run (TakenBefore), however
+// its path is spelled; a file taken before, or written by this run, passes
+// over without a word. Also writes TakenNames, TakenInputs and
+// WrittenFiles.
 int ProcessOnce(const std::string& source_path, const std::string& output_path,
                 const TextTables& tables, RunState& state, Context& context);
 
-// Whether `input` was taken before to the output that `output_key` names
-// (the OutputKey of the output's FinalPath), or written by this run: the
-// one test of "processed once", for both routes.
-bool TakenBefore(const platform::FileId& input, const std::string& output_key,
-                 const RunState& state);
+// Whether `input` was taken before under the name that `input_key` names
+// (its InputKey), or to the output that `output_key` names (the OutputKey
+// of the output's FinalPath), or written by this run: the one test of
+// "processed once", for both routes. A name is taken once whatever output
+// it had (with -r a file under two patterns' trees has two); another name
+// of the file (a link) has an output of its own.
+bool TakenBefore(const platform::FileId& input, const std::string& input_key,
+                 const std::string& output_key, const RunState& state);
+// Notes `input` as taken under `input_key` to `output_key`.
+void NoteTaken(const platform::FileId& input, std::string input_key,
+               std::string output_key, RunState& state);
+
+// How the run names an input: its path with its directory resolved, as
+// an OutputKey, so that each spelling of one name gives one key.
+std::string InputKey(const std::string& source_path, platform::PathStyle style);
 
 // How the run's sets of outputs name a path: platform::NameKey (Win32:
 // upper-cased by its characters, as names match without regard to case).

@@ -37,11 +37,13 @@ struct RunState {
   // saved, patterns whose directory could not be listed. They turn a
   // complete run's exit code from 0 into 1.
   int Failures = 0;
-  // The files this run has taken as input, each with the output it went
-  // to, and the files it has written, each with the input it was written
-  // from. A file is not taken again for the same output, a file written is
-  // no input, and no later input overwrites it; another name of a file (a
-  // link) still has an output of its own.
+  // The names this run has taken as input (InputKey), the files it has
+  // taken, each with the output it went to, and the files it has written,
+  // each with the input it was written from. A name is not taken again,
+  // nor a file for the same output; a file written is no input, and no
+  // later input overwrites it; another name of a file (a link) still has
+  // an output of its own.
+  std::set<std::string> TakenNames;
   std::set<std::pair<platform::FileId, std::string>> TakenInputs;
   std::map<platform::FileId, std::string> WrittenFiles;
   // A dry run's outputs that a real run would have written by now (Win32:

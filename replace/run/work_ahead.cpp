@@ -376,8 +376,9 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     // been made meanwhile, which changes its final path: ProcessOnce
     // judges it then, and a file this run wrote, which it does not replace.
     const platform::FileId input = *done->input;
-    std::string key = OutputKey(done->final_path);
-    const bool taken = TakenBefore(input, key, state);
+    std::string input_key = InputKey(file.source, context.path_style);
+    std::string output_key = OutputKey(done->final_path);
+    const bool taken = TakenBefore(input, input_key, output_key, state);
     const platform::AtomicSave* save = done->save.get();
     if (taken && (!save || save->Replacing())) return ResultYes;
     const std::optional<platform::FileId> old =
@@ -386,7 +387,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
                                   (!old || state.WrittenFiles.contains(*old));
     if (!taken && !replaces_written && Commit(*done)) {
       ++committed_ahead_;
-      state.TakenInputs.emplace(input, std::move(key));
+      NoteTaken(input, std::move(input_key), std::move(output_key), state);
       if (save) NoteReplaced(save->Replacing(), save->Replaces());
       NoteWritten(file.source, file.output,
                   save ? save->Id() : done->as_it_is->id, input, state);
