@@ -288,8 +288,8 @@ class AtomicSave {
 // not there reads the whole directory.
 //
 // At most kMostUnfinishedSaves saves may be unfinished at once: the Win32
-// interrupt handler knows the temporary files of that many, and a save
-// past them would leave its file behind on a kill.
+// interrupt handler knows the temporary files of that many; Win32 refuses
+// one more (kSystem) rather than leave its file behind on a kill.
 enum class SaveFrom { kCaller, kWorker, kWorkerUnlisted };
 constexpr int kMostUnfinishedSaves = 64;
 std::unique_ptr<AtomicSave> BeginSave(const std::string& path,

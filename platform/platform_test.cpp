@@ -255,6 +255,24 @@ TEST_F(PlatformTest, SaveCreatesAndReplacesLeavingNoTemporaryFile) {
   EXPECT_EQ(ListDirectory(dir_.path()), Names{"out.txt"});
 }
 
+#ifdef _WIN32
+// An interrupt finds the temporary files of so many saves; one past them
+// is refused rather than left behind on a kill.
+TEST_F(PlatformTest, SavePastTheMostUnfinishedIsRefused) {
+  std::vector<std::unique_ptr<AtomicSave>> saves;
+  for (int i = 0; i < kMostUnfinishedSaves; ++i) {
+    saves.push_back(BeginSave(dir_.Join(std::to_string(i) + ".txt")));
+    ASSERT_TRUE(saves.back()) << i;
+  }
+  Error error;
+  EXPECT_FALSE(BeginSave(dir_.Join("one more.txt"), &error));
+  EXPECT_EQ(error.kind, Error::kSystem);
+  saves.clear();
+  EXPECT_EQ(ListDirectory(dir_.path()), Names{});
+  EXPECT_TRUE(BeginSave(dir_.Join("one more.txt")));
+}
+#endif
+
 TEST_F(PlatformTest, SaveInPiecesShowsNothingBeforeTheCommit) {
   const std::string fresh = dir_.Join("fresh.txt");
   const std::string old = Put("old.txt", "old\r\n");

@@ -131,7 +131,7 @@ constexpr int kMostUnfinished = kMostUnfinishedSaves;
 struct UnfinishedSaves {
   UnfinishedSaves() { ::InitializeCriticalSection(&lock); }
   CRITICAL_SECTION lock;
-  wchar_t path[kMostUnfinished][MAX_PATH] = {};
+  std::wstring path[kMostUnfinished];
   bool registered[kMostUnfinished] = {};
 } g_unfinished;
 
@@ -143,15 +143,16 @@ class UnfinishedLock {
   UnfinishedLock& operator=(const UnfinishedLock&) = delete;
 };
 
-// Called with the lock held.
-void RegisterUnfinished(const std::wstring& path) {
-  if (path.size() >= MAX_PATH) return;
+// Called with the lock held. False when every slot is taken: a save past
+// them would leave its file behind on a kill.
+bool RegisterUnfinished(const std::wstring& path) {
   for (int i = 0; i < kMostUnfinished; ++i) {
     if (g_unfinished.registered[i]) continue;
-    std::wmemcpy(g_unfinished.path[i], path.c_str(), path.size() + 1);
+    g_unfinished.path[i] = path;
     g_unfinished.registered[i] = true;
-    return;
+    return true;
   }
+  return false;
 }
 
 // Called with the lock held.
@@ -170,7 +171,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   // The files are open in the threads that write them, shared for
   // deletion: they go when the process ends.
   for (int i = 0; i < kMostUnfinished; ++i) {
-    if (g_unfinished.registered[i]) ::DeleteFileW(g_unfinished.path[i]);
+    if (g_unfinished.registered[i]) ::DeleteFileW(g_unfinished.path[i].c_str());
   }
   // Exit code 3, as the C runtime ends on an interrupt. No DLL's detach
   // code runs, which could wait for a lock the stopped main thread holds.
@@ -328,8 +329,14 @@ class Win32AtomicSave : public AtomicSave {
           ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ != INVALID_HANDLE_VALUE) {
+        if (!RegisterUnfinished(temp)) {
+          ::CloseHandle(file_);
+          file_ = INVALID_HANDLE_VALUE;
+          ::DeleteFileW(temp.c_str());
+          error_ = Error{Error::kSystem, ERROR_TOO_MANY_OPEN_FILES};
+          return false;
+        }
         temp_ = std::move(temp);
-        RegisterUnfinished(temp_);
         // The file stays open until its commit, so the system can delete
         // it should the process be killed meanwhile.
         deleted_on_close_ = DeleteOnClose(file_, true);

@@ -29,7 +29,7 @@ WorkAhead::WorkAhead(const std::vector<FilePair>& files,
     : files_(files),
       tables_(tables),
       case_map_(case_map),
-      limits_(limits),
+      limits_{std::min(limits.files, kMostFilesAhead), limits.bytes},
       guard_(guard_replacements),
       slots_(files.size()),
       rewrite_all_(rewrite_all) {

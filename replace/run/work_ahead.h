@@ -59,9 +59,9 @@ constexpr std::size_t kMostFilesAhead = 32;
 static_assert(kMostFilesAhead + 1 <= platform::kMostUnfinishedSaves,
               "a kill must find the temporary file of every file ahead");
 
-// How many files may wait ahead at once (at most kMostFilesAhead) and how
-// many of their bytes: in place, the disk holds at most about that much
-// more than before.
+// How many files may wait ahead at once (a WorkAhead takes more as
+// kMostFilesAhead) and how many of their bytes: in place, the disk holds at
+// most about that much more than before.
 struct WorkAheadLimits {
   std::size_t files = kMostFilesAhead;
   std::uint64_t bytes = std::uint64_t{64} << 20;

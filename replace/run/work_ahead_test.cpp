@@ -562,6 +562,46 @@ TEST_F(WorkAheadTest, Limits) {
   }
 }
 
+// What the saves held ahead leave in sight: their open files where they
+// are unnamed (Linux), their temporary files elsewhere.
+std::size_t SavesInSight(const std::string& out_dir) {
+#ifdef __linux__
+  (void)out_dir;
+  return test_support::ListDirectory("/proc/self/fd").size();
+#else
+  return test_support::ListDirectory(out_dir).size();
+#endif
+}
+
+// However many files a caller allows ahead, no more wait than a kill can
+// find the temporary files of.
+TEST_F(WorkAheadTest, FilesAheadNeverPassTheMost) {
+  const std::string in = dir_.Join("in") + Sep();
+  const std::string out = dir_.Join("out") + Sep();
+  fs::create_directory(dir_.Join("in"));
+  fs::create_directory(dir_.Join("out"));
+  std::vector<FilePair> files;
+  for (std::size_t i = 0; i < 3 * kMostFilesAhead; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    WriteFileBytes(in + name, "a cat\n");
+    files.push_back({in + name, out + name});
+  }
+  RunState state = CatToDog(false);
+  ScriptedConsole console;
+  Context context{console, case_map_, {}, platform::NativePathStyle()};
+  constexpr int kWorkers = 4;
+  const std::size_t before = SavesInSight(dir_.Join("out"));
+  WorkAhead ahead(files, kCatToDog, state.RewriteAll, case_map_, kWorkers,
+                  WorkAheadLimits{10 * kMostFilesAhead, ~std::uint64_t{0}});
+  // Workers run ahead while the caller has not yet taken the first file.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(SavesInSight(dir_.Join("out")) - before,
+            kMostFilesAhead + kWorkers);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    ASSERT_EQ(ahead.Process(i, state, context), ResultYes);
+  EXPECT_EQ(state.FileCount, static_cast<std::int64_t>(files.size()));
+}
+
 // Names of one file replaced in place while the workers wait for room:
 // none may wait with the file open that the caller waits to replace.
 TEST_F(WorkAheadTest, LinksInPlaceUnderTheByteLimit) {
