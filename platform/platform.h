@@ -192,6 +192,18 @@ std::string FinalPath(const std::string& path);
 // FinalPath of a path known to hold nothing, found without a look at it.
 std::string FinalPathOfNewFile(const std::string& path);
 
+// FinalPath of files that exist and are no symlinks, for one thread: the
+// directory of the last one is resolved once for all the files after it
+// in the same directory, as a tree's files come.
+class FinalPaths {
+ public:
+  std::string OfFile(const std::string& path);
+
+ private:
+  std::string dir_;        // of the last path, as given
+  std::string final_dir_;  // its FinalPath's directory
+};
+
 // A regular file open for reading from its start, with an open that
 // refuses writers (Win32).
 class InputFile {
@@ -298,9 +310,11 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path,
 
 // Whether BeginSave(path) would start, found without making anything: its
 // refusals, and a directory of the path that exists (POSIX: and that the
-// user may add to). False with `error` saying why. A save that passes may
+// user may add to). False with `error` saying why. `link`, where given,
+// takes whether the path is a symlink (Win32: false). A save that passes may
 // still fail later (the disk fills up, the directory changes meanwhile).
-bool SaveWouldBegin(const std::string& path, Error* error = nullptr);
+bool SaveWouldBegin(const std::string& path, Error* error = nullptr,
+                    bool* link = nullptr);
 
 // Whether a save may replace a file that is open under one of its names:
 // POSIX yes; Win32 no, the replacement is refused.

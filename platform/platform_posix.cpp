@@ -232,6 +232,19 @@ std::string FinalPathOfNewFile(const std::string& path) {
   return final + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
+std::string FinalPaths::OfFile(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string_view dir = std::string_view(path).substr(
+      0, slash == std::string::npos ? 0 : slash + 1);
+  const std::string_view name = std::string_view(path).substr(dir.size());
+  if (final_dir_.empty() || dir != dir_) {
+    dir_ = dir;
+    const std::string final = FinalPathOfNewFile(path);
+    final_dir_ = final.substr(0, final.size() - name.size());
+  }
+  return final_dir_ + std::string(name);
+}
+
 namespace {
 
 class PosixInputFile : public InputFile {
@@ -659,9 +672,10 @@ std::unique_ptr<AtomicSave> BeginSave(const std::string& path, Error* error,
   return save;
 }
 
-bool SaveWouldBegin(const std::string& path, Error* error) {
+bool SaveWouldBegin(const std::string& path, Error* error, bool* link) {
   const std::optional<ResolvedTarget> target = CheckSaveTarget(path, error);
   if (!target) return false;
+  if (link) *link = target->path != path;
   // The temporary file is made in the target's directory.
   const std::string dir = SplitDir(target->path).first;
   if (::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) {

@@ -598,6 +598,7 @@ bool OutputExists(const std::string& path) {
 // Wine makes no symlinks, and Windows' are rare where text is kept.
 std::string FinalPath(const std::string& path) { return path; }
 std::string FinalPathOfNewFile(const std::string& path) { return path; }
+std::string FinalPaths::OfFile(const std::string& path) { return path; }
 
 namespace {
 
@@ -741,7 +742,8 @@ std::optional<Look> CheckSaveTarget(const std::wstring& path, Error* error) {
 
 bool SavesReplaceOpenFiles() { return false; }
 
-bool SaveWouldBegin(const std::string& path, Error* error) {
+bool SaveWouldBegin(const std::string& path, Error* error, bool* link) {
+  if (link) *link = false;
   const std::optional<std::wstring> wide = WidePath(path, error);
   if (!wide || !CheckSaveTarget(*wide, error)) return false;
   const std::wstring dir = DirectoryOf(*wide);

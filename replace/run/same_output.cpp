@@ -14,6 +14,10 @@ namespace {
 // are small, and kept only while one is compared.
 constexpr std::size_t kReadSize = std::size_t{64} << 10;
 
+// The largest file compared with itself from memory: most text files, and
+// little held on each worker.
+constexpr std::size_t kMostComparedWhole = std::size_t{256} << 10;
+
 }  // namespace
 
 bool SameBytes::Fill() {
@@ -63,6 +67,30 @@ Comparison CompareRewrite(platform::InputFile& input,
   }
   return ending.kind == Ending::kWritten && same.Whole() ? Comparison::kSame
                                                          : Comparison::kDiffers;
+}
+
+std::optional<Comparison> CompareRewriteWithItself(
+    platform::InputFile& input, const TextTables& tables,
+    const CaseMap& case_map, std::string& input_buffer, std::string& content,
+    std::int64_t& changes, platform::Error& error) {
+  const std::uint64_t size = input.Size();
+  if (size > kMostComparedWhole) return std::nullopt;
+  content.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < content.size()) {
+    const std::int64_t n =
+        input.Read(content.data() + got, content.size() - got);
+    if (n < 0) {
+      error = input.error();
+      return Comparison::kNotLoaded;
+    }
+    if (n == 0) return Comparison::kDiffers;
+    got += static_cast<std::size_t>(n);
+  }
+  ContentInput rewritten(content);
+  ContentInput existing(content);
+  return CompareRewrite(rewritten, existing, tables, case_map, input_buffer,
+                        changes, error);
 }
 
 bool RewritesToTheSame(std::string_view content, platform::InputFile& existing,

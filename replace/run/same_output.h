@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,17 @@ Comparison CompareRewrite(platform::InputFile& input,
                           const TextTables& tables, const CaseMap& case_map,
                           std::string& input_buffer, std::int64_t& changes,
                           platform::Error& error);
+
+// CompareRewrite of a file with itself, for an output that is its own
+// input: `input` is read whole into `content` (kept from file to file, as
+// the input buffer is) and its rewrite compared with those bytes, so that
+// the file is opened once. Nothing for a file over 256 KB, which is
+// not held whole. A file that ends before its size gives kDiffers; a read
+// that fails kNotLoaded.
+std::optional<Comparison> CompareRewriteWithItself(
+    platform::InputFile& input, const TextTables& tables,
+    const CaseMap& case_map, std::string& input_buffer, std::string& content,
+    std::int64_t& changes, platform::Error& error);
 
 // Whether the rewrite of `content` is the whole of `existing`; `changes`
 // takes its replacements then.

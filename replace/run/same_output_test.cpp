@@ -45,11 +45,22 @@ TEST(CompareRewrite, OnlyAByteForByteRewriteIsTheSame) {
       {"the output is shorter", "a\r\nb\r\n", "a\r\n", Comparison::kDiffers},
       {"a difference in a long line", long_line + "\r\n",
        long_line.substr(1) + "y\r\n", Comparison::kDiffers},
-      {"utf-16 rewritten to what is there", std::string("\xFF\xFE" "c\0a\0t\0\r\0\n\0", 12),
-       std::string("\xFF\xFE" "d\0o\0g\0\r\0\n\0", 12), Comparison::kSame},
+      {"utf-16 rewritten to what is there",
+       std::string("\xFF\xFE"
+                   "c\0a\0t\0\r\0\n\0",
+                   12),
+       std::string("\xFF\xFE"
+                   "d\0o\0g\0\r\0\n\0",
+                   12),
+       Comparison::kSame},
       {"utf-16 that no pair changes",
-       std::string("\xFF\xFE" "a\0\r\0\n\0", 8),
-       std::string("\xFF\xFE" "a\0\r\0\n\0", 8), Comparison::kSame},
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0",
+                   8),
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0",
+                   8),
+       Comparison::kSame},
       {"a NUL byte before any difference", std::string("a\r\n\0", 4),
        std::string("a\r\n\0", 4), Comparison::kNotLoaded},
   };
@@ -70,6 +81,22 @@ TEST(CompareRewrite, OnlyAByteForByteRewriteIsTheSame) {
     if (c.comparison == Comparison::kNotLoaded) {
       EXPECT_EQ(error.kind, platform::Error::kNotText);
     }
+    // A file that is its own output, held whole unless it is large.
+    if (c.input != c.existing) continue;
+    const auto itself = platform::OpenInput(dir.Join("in"));
+    ASSERT_TRUE(itself);
+    std::string content;
+    std::int64_t own_changes = 0;
+    platform::Error own_error;
+    const std::optional<Comparison> own = CompareRewriteWithItself(
+        *itself, tables, case_map, buffer, content, own_changes, own_error);
+    if (c.input.size() > (std::size_t{256} << 10)) {
+      EXPECT_EQ(own, std::nullopt);
+      continue;
+    }
+    EXPECT_EQ(own, c.comparison);
+    EXPECT_EQ(own_changes, changes);
+    EXPECT_EQ(own_error.kind, error.kind);
   }
 }
 

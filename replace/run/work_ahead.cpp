@@ -87,7 +87,7 @@ bool WorkAhead::Claimable() const {
 }
 
 void WorkAhead::Work() {
-  std::string buffer;  // kept from file to file, as the caller's is
+  PerWorker worker;
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!stop_ && !Claimable()) {
@@ -105,12 +105,12 @@ void WorkAhead::Work() {
     if (wake) Wake(Wakeup::kClaimable);
     std::optional<Done> done;
     try {
-      done = Rewrite(i, rewrite_all, buffer);
+      done = Rewrite(i, rewrite_all, worker);
     } catch (const std::bad_alloc&) {
       // ProcessOnce does the file again and says so.
       done.reset();
     }
-    TrimInputBuffer(buffer);
+    TrimInputBuffer(worker.buffer);
     lock.lock();
     slots_[i].done = std::move(done);
     slots_[i].finished = true;
@@ -199,13 +199,13 @@ WorkAhead::Replacing::~Replacing() {
 
 std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
                                                   bool rewrite_all,
-                                                  std::string& buffer) {
+                                                  PerWorker& worker) {
   const FilePair& file = files_[i];
   Done done;
   // An output that exists may come out as it is, and is then left alone:
   // it is compared before any save is begun. A new one is never listed.
   if (rewrite_all && file.output_listed) {
-    switch (CompareAhead(file, buffer, done)) {
+    switch (CompareAhead(file, worker, done)) {
       case Compared::kAsItIs:
         return done;
       case Compared::kNotPlain:
@@ -244,8 +244,8 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
     const std::lock_guard lock(mutex_);
     if (stop_) return std::nullopt;
   }
-  if (RewriteIntoSave(*input, done.save.get(), tables_, case_map_, buffer,
-                      done.changes)
+  if (RewriteIntoSave(*input, done.save.get(), tables_, case_map_,
+                      worker.buffer, done.changes)
           .kind != Ending::kWritten)
     return std::nullopt;
   // Closed before the save takes the path: in place, Windows refuses to
@@ -259,7 +259,14 @@ std::optional<WorkAhead::Done> WorkAhead::Rewrite(std::size_t i,
 }
 
 WorkAhead::Compared WorkAhead::CompareAhead(const FilePair& file,
-                                            std::string& buffer, Done& done) {
+                                            PerWorker& worker, Done& done) {
+  // One path is one file: the input is the output it is compared with.
+  if (file.source == file.output) {
+    if (const std::optional<Compared> compared =
+            CompareInPlace(file, worker, done))
+      return *compared;
+    done = Done();
+  }
   // Taken before the output is read: a change meanwhile shows at the
   // commit.
   const std::optional<platform::FileStamp> stamp =
@@ -274,8 +281,29 @@ WorkAhead::Compared WorkAhead::CompareAhead(const FilePair& file,
     if (!input.OpenWithin(opening, file.source)) return Compared::kNotPlain;
   }
   platform::Error error;
-  switch (CompareRewrite(*input, *existing, tables_, case_map_, buffer,
-                         done.changes, error)) {
+  return Judge(CompareRewrite(*input, *existing, tables_, case_map_,
+                              worker.buffer, done.changes, error),
+               file, *input, stamp, done);
+}
+
+std::optional<WorkAhead::Compared> WorkAhead::CompareInPlace(
+    const FilePair& file, PerWorker& worker, Done& done) {
+  HeldInput input(*this);
+  if (!input.Open(file.source)) return Compared::kNotPlain;
+  platform::Error error;
+  const std::optional<Comparison> comparison =
+      CompareRewriteWithItself(*input, tables_, case_map_, worker.buffer,
+                               worker.content, done.changes, error);
+  if (!comparison) return std::nullopt;
+  // Stamped as it was opened, before it was read: a change since shows at
+  // the commit.
+  return Judge(*comparison, file, *input, input->Stamp(), done);
+}
+
+WorkAhead::Compared WorkAhead::Judge(
+    Comparison comparison, const FilePair& file, platform::InputFile& input,
+    const std::optional<platform::FileStamp>& output_stamp, Done& done) {
+  switch (comparison) {
     case Comparison::kSame:
       break;
     case Comparison::kDiffers:
@@ -286,11 +314,13 @@ WorkAhead::Compared WorkAhead::CompareAhead(const FilePair& file,
   // The save's refusals still hold, as a save would meet them; judged
   // here, so that the caller, which commits every file, only looks at the
   // stamp.
-  if (!platform::SaveWouldBegin(file.output)) return Compared::kNotPlain;
+  bool link = false;
+  if (!platform::SaveWouldBegin(file.output, nullptr, &link))
+    return Compared::kNotPlain;
   done.input = input.Id();
-  done.read = input->Stamp();
-  done.as_it_is = stamp;
-  done.final_path = platform::FinalPath(file.output);
+  done.read = input.Stamp();
+  done.as_it_is = output_stamp;
+  if (link) done.final_path = platform::FinalPath(file.output);
   return Compared::kAsItIs;
 }
 
@@ -376,6 +406,8 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     // been made meanwhile, which changes its final path: ProcessOnce
     // judges it then, and a file this run wrote, which it does not replace.
     const platform::FileId input = *done->input;
+    if (done->final_path.empty())
+      done->final_path = final_paths_.OfFile(file.output);
     std::string input_key = InputKey(file.source, context.path_style);
     std::string output_key = OutputKey(done->final_path);
     const bool taken = TakenBefore(input, input_key, output_key, state);

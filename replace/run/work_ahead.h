@@ -112,7 +112,10 @@ class WorkAhead {
     // The input's stamp as it was opened to be read.
     std::optional<platform::FileStamp> read;
     std::int64_t changes = 0;
-    std::string final_path;  // of the output, as FinalPath gives it
+    // Of the output, as FinalPath gives it; empty for an output left as it
+    // is that is no symlink, which the caller resolves by its directory,
+    // taken in file order.
+    std::string final_path;
     // No save: the output would come out as it is, and had this stamp
     // when it was compared.
     std::optional<platform::FileStamp> as_it_is;
@@ -192,14 +195,30 @@ class WorkAhead {
   bool Claimable() const;
   // File `i` rewritten into a readied save; nothing when that did not go
   // plainly.
+  // What a worker keeps from file to file.
+  struct PerWorker {
+    std::string buffer;   // the input buffer, as the caller's is
+    std::string content;  // of a file compared with itself
+  };
   std::optional<Done> Rewrite(std::size_t i, bool rewrite_all,
-                              std::string& buffer);
+                              PerWorker& worker);
   // What a file whose output exists comes to: kAsItIs, where its rewrite is
   // what the output holds and a save of it would begin (`done` then holds
   // it); kToRewrite where it differs or there is no output to compare
   // with; kNotPlain where the file is left to ProcessOnce.
   enum class Compared { kAsItIs, kToRewrite, kNotPlain };
-  Compared CompareAhead(const FilePair& file, std::string& buffer, Done& done);
+  Compared CompareAhead(const FilePair& file, PerWorker& worker, Done& done);
+  // CompareAhead of a file that is its own output, opened once; nothing
+  // where it is too large to be held (CompareRewriteWithItself).
+  std::optional<Compared> CompareInPlace(const FilePair& file,
+                                         PerWorker& worker, Done& done);
+  // The end of a comparison: kAsItIs, with `done` filled in, where the
+  // rewrite is what the output holds and a save of it would begin.
+  // `output_stamp`: the output's, taken before it was read.
+  Compared Judge(Comparison comparison, const FilePair& file,
+                 platform::InputFile& input,
+                 const std::optional<platform::FileStamp>& output_stamp,
+                 Done& done);
   // Counts the bytes of file `i` against the limit where they fit, or it
   // is the next to be taken; false otherwise.
   bool TryReserve(std::size_t i, std::uint64_t bytes);
@@ -263,6 +282,7 @@ class WorkAhead {
   // and none is committed from work ahead any more.
   bool blind_ = false;
   std::size_t committed_ahead_ = 0;
+  platform::FinalPaths final_paths_;
   std::vector<std::thread> threads_;
 };
 

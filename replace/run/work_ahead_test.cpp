@@ -364,6 +364,22 @@ TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
        {"-r", "-y", all_in, "@in", "@t.ini"},
        {},
        0},
+      {"a tree in place through a linked directory, then as named, files "
+       "that come out as they are and links to them",
+       [&](const std::string& r) {
+         MakeTree(in(r));
+         for (const std::string& dir : {std::string(), "b" + sep + "c" + sep})
+           for (int i = 0; i < kFiles; i += 4)
+             WriteFileBytes(in(r) + dir + "g" + Name(i), "left as it is\r\n");
+         std::error_code error;
+         fs::create_symlink("gf00.txt", in(r) + "lg00.txt", error);
+         fs::create_symlink(".." + sep + "gf04.txt",
+                            in(r) + "a" + sep + "lg04.txt", error);
+         fs::create_directory_symlink("in", r + "lin", error);
+       },
+       {"-r", "-y", "@lin" + sep + "*.txt;" + all_in, "@lin", "@t.ini"},
+       {},
+       0},
       {"in place, -y, inputs edited where they are while they wait ahead",
        [&](const std::string& r) { MakeFiles(in(r)); },
        {"-y", all_in, "@in", "@t.ini"},
