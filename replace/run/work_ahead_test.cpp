@@ -376,6 +376,8 @@ TEST_F(WorkAheadTest, SameAsOneFileAtATime) {
          fs::create_symlink(".." + sep + "gf04.txt",
                             in(r) + "a" + sep + "lg04.txt", error);
          fs::create_directory_symlink("in", r + "lin", error);
+         // Where links cannot be made, the first pattern matches nothing.
+         if (error) fs::create_directory(r + "lin");
        },
        {"-r", "-y", "@lin" + sep + "*.txt;" + all_in, "@lin", "@t.ini"},
        {},
