@@ -70,12 +70,22 @@ void NoteTaken(const platform::FileId& input, std::string input_key,
 
 std::string InputKey(const std::string& source_path,
                      platform::PathStyle style) {
+  return InputKeys().Of(source_path, style);
+}
+
+std::string InputKeys::Of(const std::string& source_path,
+                          platform::PathStyle style) {
   const std::string::size_type slash =
       source_path.find_last_of(style.windows ? "\\/:" : "/");
-  const std::string::size_type name =
-      slash == std::string::npos ? 0 : slash + 1;
-  return OutputKey(platform::ResolvedDirectory(source_path.substr(0, name)) +
-                   source_path.substr(name));
+  const std::string_view dir =
+      std::string_view(source_path)
+          .substr(0, slash == std::string::npos ? 0 : slash + 1);
+  if (!any_ || dir != dir_) {
+    dir_ = dir;
+    resolved_ = platform::ResolvedDirectory(dir_);
+    any_ = true;
+  }
+  return OutputKey(resolved_ + source_path.substr(dir.size()));
 }
 
 int ProcessOnce(const std::string& source_path, const std::string& output_path,

@@ -62,6 +62,17 @@ void NoteTaken(const platform::FileId& input, std::string input_key,
 // How the run names an input: its path with its directory resolved, as
 // an OutputKey, so that each spelling of one name gives one key.
 std::string InputKey(const std::string& source_path, platform::PathStyle style);
+// InputKey of paths that come a directory at a time, on one thread: each
+// directory is resolved once for the names after it in it.
+class InputKeys {
+ public:
+  std::string Of(const std::string& source_path, platform::PathStyle style);
+
+ private:
+  std::string dir_;       // of the last path, as given
+  std::string resolved_;  // its ResolvedDirectory
+  bool any_ = false;
+};
 
 // How the run's sets of outputs name a path: platform::NameKey (Win32:
 // upper-cased by its characters, as names match without regard to case).

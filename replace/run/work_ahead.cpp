@@ -408,7 +408,7 @@ int WorkAhead::Process(std::size_t i, RunState& state, Context& context) {
     const platform::FileId input = *done->input;
     if (done->final_path.empty())
       done->final_path = final_paths_.OfFile(file.output);
-    std::string input_key = InputKey(file.source, context.path_style);
+    std::string input_key = input_keys_.Of(file.source, context.path_style);
     std::string output_key = OutputKey(done->final_path);
     const bool taken = TakenBefore(input, input_key, output_key, state);
     const platform::AtomicSave* save = done->save.get();

@@ -283,6 +283,7 @@ class WorkAhead {
   bool blind_ = false;
   std::size_t committed_ahead_ = 0;
   platform::FinalPaths final_paths_;
+  InputKeys input_keys_;
   std::vector<std::thread> threads_;
 };
 
