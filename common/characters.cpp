@@ -19,6 +19,18 @@ bool EndsWithCharacter(std::string_view text, char c,
                                               lead_bytes) == text.size() - 1;
 }
 
+std::string_view CharacterPrefix(std::string_view text, std::size_t limit,
+                                 const LeadBytes& lead_bytes) {
+  if (text.size() <= limit) return text;
+  std::size_t i = 0;
+  while (i < limit) {
+    const std::size_t length = CharacterLength(text, i, lead_bytes);
+    if (i + length > limit) break;
+    i += length;
+  }
+  return text.substr(0, i);
+}
+
 bool EndsInLoneLeadByte(std::string_view text, const LeadBytes& lead_bytes) {
   std::size_t i = 0;
   std::size_t length = 0;

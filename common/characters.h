@@ -42,6 +42,11 @@ std::size_t FindLastCharacterOf(std::string_view text, std::string_view chars,
 bool EndsWithCharacter(std::string_view text, char c,
                        const LeadBytes& lead_bytes);
 
+// The longest start of `text` of at most `limit` bytes that parts no
+// double-byte character from its second byte.
+std::string_view CharacterPrefix(std::string_view text, std::size_t limit,
+                                 const LeadBytes& lead_bytes);
+
 // Whether the last character of `text` is a lead byte standing alone. No
 // byte can be put after such text without becoming its second byte, so it
 // cannot be quoted or joined to anything.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "test_support/lead_bytes.h"
 
@@ -64,6 +65,23 @@ TEST(Characters, EndsInLoneLeadByteOnlyWhenTheLastLeadHasNoPartner) {
     EXPECT_EQ(EndsInLoneLeadByte(c.text, FakeLeadBytes()), c.expected);
   }
   EXPECT_FALSE(EndsInLoneLeadByte("out\x83", LeadBytes{}));
+}
+
+TEST(Characters, CharacterPrefixKeepsEachPairWhole) {
+  // text, its start of at most 4 bytes
+  const std::pair<const char*, const char*> cases[] = {
+      {"abcd", "abcd"},
+      {"abcde", "abcd"},
+      {"abc\x83\\", "abc"},  // the limit falls inside the pair
+      {"ab\x83\\z", "ab\x83\\"},
+      {"\x81\x81\x81\x81\x81", "\x81\x81\x81\x81"},  // leads as second bytes
+      {"a\x81\x81\x81\x81", "a\x81\x81"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(CharacterPrefix(text, 4, FakeLeadBytes()), expected);
+  }
+  EXPECT_EQ(CharacterPrefix("abc\x83\\", 4, LeadBytes{}), "abc\x83");
 }
 
 }  // namespace

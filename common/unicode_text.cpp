@@ -175,6 +175,14 @@ bool IsValidUtf8(std::string_view bytes) {
   return judge.Valid();
 }
 
+std::string_view Utf8Prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  // A character is at most 4 bytes: at most 3 continuations to step back.
+  std::size_t end = limit;
+  while (end > 0 && limit - end < 3 && IsContinuation(Byte(text[end]))) --end;
+  return text.substr(0, IsContinuation(Byte(text[end])) ? limit : end);
+}
+
 void Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
   const std::size_t old = out.size();
   out.resize(old + MostFed(bytes.size()));

@@ -46,6 +46,10 @@ bool IsUtf8Text(std::string_view bytes);
 // Whether all of `bytes` is UTF-8 (ASCII too).
 bool IsValidUtf8(std::string_view bytes);
 
+// The longest start of UTF-8 (or WTF-8) `text` of at most `limit` bytes
+// that cuts no character in two.
+std::string_view Utf8Prefix(std::string_view text, std::size_t limit);
+
 // UTF-16 bytes in pieces to WTF-8. A pair of surrogates becomes its
 // character; a surrogate without its other half is kept as itself.
 class Utf16Decoder {

@@ -100,6 +100,29 @@ TEST(UnicodeText, OddLengthAndNonSequencesAreRefused) {
   EXPECT_FALSE(cut.Finish());
 }
 
+TEST(UnicodeText, Utf8PrefixCutsNoCharacter) {
+  const struct {
+    const char* text;
+    std::size_t limit;
+    const char* expected;
+  } cases[] = {
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc"},
+      {"a\xC3\xBC", 2, "a"},
+      {"a\xC3\xBC"
+       "b",
+       3, "a\xC3\xBC"},
+      {"\xE6\x97\xA5\xE6\x97\xA5", 5, "\xE6\x97\xA5"},
+      {"a\xF0\x9F\x98\x80", 4, "a"},
+      {"\xF0\x9F\x98\x80", 3, ""},
+      {"\xED\xA0\x80z", 2, ""},  // a lone surrogate is one character too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Utf8Prefix(c.text, c.limit), c.expected);
+  }
+}
+
 TEST(UnicodeText, MarksAreFoundAtTheStartOnly) {
   EXPECT_EQ(MarkOf("\xEF\xBB\xBFx"), Mark::kUtf8);
   EXPECT_EQ(MarkOf("\xFF\xFEx"), Mark::kUtf16Le);

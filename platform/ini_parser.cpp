@@ -25,7 +25,7 @@ std::string MapKey(std::string_view section, std::string_view key) {
 
 }  // namespace
 
-IniData::IniData(std::string_view content) {
+IniData::IniData(std::string_view content, bool utf8) {
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   std::unordered_set<std::string> sections_seen;
   std::string section;
@@ -60,8 +60,8 @@ IniData::IniData(std::string_view content) {
         (value.front() == '"' || value.front() == '\'')) {
       value = value.substr(1, value.size() - 2);
     }
-    if (value.size() > kProfileValueMax)
-      value = value.substr(0, kProfileValueMax);
+    value = utf8 ? common::Utf8Prefix(value, kProfileValueMax)
+                 : value.substr(0, kProfileValueMax);
     if (values_.emplace(MapKey(section, key), std::string(value)).second)
       keys_[MapKey(section, "")].emplace_back(key);
   }

@@ -23,8 +23,9 @@ class IniData {
   // line with "=" a key. Names match regardless of ASCII case; the first of
   // duplicate sections, and of duplicate keys in a section, wins. A value
   // is trimmed of blanks and tabs, loses one enclosing pair of double or
-  // single quotes, ends at a NUL byte, and is cut to kProfileValueMax.
-  explicit IniData(std::string_view content);
+  // single quotes, ends at a NUL byte, and is cut to kProfileValueMax
+  // bytes; with `utf8`, at the last whole character within them.
+  explicit IniData(std::string_view content, bool utf8 = false);
 
   std::optional<std::string> Find(std::string_view section,
                                   std::string_view key) const;
@@ -41,7 +42,7 @@ class IniData {
 class IniProfile : public Profile {
  public:
   explicit IniProfile(std::string_view content, bool utf8 = false)
-      : data_(content) {
+      : data_(content, utf8) {
     utf8_ = utf8;
   }
   std::optional<std::string> Read(const std::string& section,

@@ -784,6 +784,48 @@ TEST_F(PlatformTest, ProfileIsReadInTheFilesOwnEncoding) {
   EXPECT_EQ(error.kind, Error::kOddUtf16);
 }
 
+// The cut at 2047 bytes counts a UTF-8 or UTF-16 file's value in UTF-8
+// and ends at the last whole character within them.
+TEST_F(PlatformTest, ProfileCutsALongValueAtACharacterBoundary) {
+  const auto times = [](std::string_view piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  const auto times16 = [](std::u16string_view piece, int n) {
+    std::u16string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  const std::string u_umlaut = "\xC3\xBC", sun = "\xE6\x97\xA5",
+                    smile = "\xF0\x9F\x98\x80";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string value;
+  } cases[] = {
+      {"utf-8, two bytes", "[R]\nOut1=" + times(u_umlaut, 1100) + "\n",
+       times(u_umlaut, 1023)},
+      {"utf-8, three bytes, quoted", "[R]\nOut1=\"" + times(sun, 700) + "\"\n",
+       times(sun, 682)},
+      {"utf-16, three bytes",
+       Utf16Of(u"[R]\nOut1=" + times16(u"\u65e5", 700) + u"\n", false),
+       times(sun, 682)},
+      {"utf-16, surrogate pairs",
+       Utf16Of(u"[R]\nOut1=" + times16(u"\U0001F600", 600) + u"\n", true),
+       times(smile, 511)},
+      {"utf-16, one byte over",
+       Utf16Of(u"[R]\nOut1=" + times16(u"a", 2046) + u"\u00fc\n", false),
+       std::string(2046, 'a')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto profile = OpenProfile(Put("long.ini", c.bytes));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->Read("R", "Out1"), c.value);
+  }
+}
+
 TEST(PlatformCharset, CodePage1252BothWaysAndWhatItCannotSpell) {
   if (AnsiCharsetName() != "code page 1252")
     GTEST_SKIP() << "the ANSI code page is " << AnsiCharsetName();

@@ -457,7 +457,10 @@ class Win32Profile : public Profile {
         ReadWithDefault(*wide_section, *wide_key, L"\x02") == L"\x02")
       return std::nullopt;
     std::string ansi = AnsiFromWide(value, 0);
-    ansi.resize(std::min<size_t>(ansi.size(), kProfileValueMax));
+    if (ansi.size() > kProfileValueMax)
+      ansi.resize(
+          common::CharacterPrefix(ansi, kProfileValueMax, ReadLeadBytes())
+              .size());
     return ansi;
   }
 

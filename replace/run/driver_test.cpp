@@ -508,6 +508,30 @@ TEST_F(RunTextSwapTest, AFileInTwoPatternsTreesIsProcessedAtItsFirstMatch) {
   }
 }
 
+// A value cut at its length limit keeps whole characters: a replacement
+// so cut can still be written in every encoding, and a search string so
+// cut is still found.
+TEST_F(RunTextSwapTest, ValuesCutAtTheLimitStillWorkAsText) {
+  const auto times = [](std::string_view piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  const std::string u_umlaut = "\xC3\xBC", sun = "\xE6\x97\xA5";
+  const std::optional<std::string> ansi_umlauts =
+      platform::Utf8ToAnsi(times(u_umlaut, 1023));
+  ASSERT_TRUE(ansi_umlauts);
+  WriteFileBytes(Ini(), "[REPLACE]\nIn1=x\nOut1=" + times(u_umlaut, 1100) +
+                            "\nIn2=" + times(sun, 700) + "\nOut2=y\n");
+  WriteFileBytes(In("ansi.txt"), "a x\n");
+  WriteFileBytes(In("u8.txt"), "\xC3\xA9 x\n" + times(sun, 682) + "\n");
+  ScriptedConsole console;
+  EXPECT_EQ(Run({"-y", "-s", In("*.txt"), Out(), Ini()}, console), 0);
+  EXPECT_EQ(ReadFileBytes(OutFile("ansi.txt")), "a " + *ansi_umlauts + "\r\n");
+  EXPECT_EQ(ReadFileBytes(OutFile("u8.txt")),
+            "\xC3\xA9 " + times(u_umlaut, 1023) + "\r\ny\r\n");
+}
+
 TEST_F(RunTextSwapTest, DefaultOptionsFileSitsBesideTheProgram) {
   WriteFileBytes(In("a.txt"), "cat\n");
   ScriptedConsole console;

@@ -535,6 +535,22 @@ TEST_F(Textswapc, CodePage932PassesOverASecondByte) {
   EXPECT_EQ(ReadFileBytes(dir_.Join("out\\b.txt")), kDoubleByteLine);
 }
 
+// A value over the length limit is cut before a double-byte character,
+// never between its two bytes.
+TEST_F(Textswapc, CodePage932CutsALongValueBetweenCharacters) {
+  REQUIRE_CODE_PAGE(932u);
+  // 82 A0 and 82 A2: hiragana a and i.
+  std::string long_a, cut_a, long_i, cut_i;
+  for (int i = 0; i < 1100; ++i) long_a += "\x82\xA0", long_i += "\x82\xA2";
+  for (int i = 0; i < 1023; ++i) cut_a += "\x82\xA0", cut_i += "\x82\xA2";
+  Options("[REPLACE]\r\nIn1=x\r\nOut1=" + long_a + "\r\nIn2=" + long_i +
+          "\r\nOut2=y\r\n");
+  Put("in\\a.txt", "x\r\n" + cut_i + "\r\n");
+  const Outcome run = Run("-s in\\a.txt out opts.ini");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(dir_.Join("out\\a.txt")), cut_a + "\r\ny\r\n");
+}
+
 // Double-byte names: run under code pages 932 and 936, where 95 5C (932:
 // 表) and 83 5C (932: ソ) are characters whose second byte is a backslash.
 #define REQUIRE_DOUBLE_BYTE_CODE_PAGE()     \
