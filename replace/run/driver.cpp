@@ -177,11 +177,12 @@ bool ProcessFiles(std::vector<FilePair>& files, bool in_place,
   for (std::size_t i = 0; i < files.size(); ++i) {
     const FilePair& file = files[i];
     if (state.Recursive && state.DryRun && !in_place)
-      ShowNewDirectories(file.output, output_dir, state, context);
+      NoteNewDirectories(file.output, output_dir, state, context);
     make_directories_before(i + limits.files + 1);
     const int result =
         ahead ? ahead->Process(i, state, context)
               : ProcessOnce(file.source, file.output, tables, state, context);
+    state.DirectoriesToShow.clear();
     if (result != ResultYes) {
       state.RunResult = 2;
       break;

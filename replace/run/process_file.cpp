@@ -253,14 +253,21 @@ Ending ShowOrJudge(const std::string& source_path,
     return {Ending::kLeftAlone};
   // A save that would be refused is the real run's failed save, and
   // nothing of the file is shown.
-  const bool in_shown_directory = state.ShownDirectories.contains(
-      OutputKey(DriveAndDirectory(output_path, context.path_style)));
-  if (!in_shown_directory && !platform::SaveWouldBegin(output_path, &error))
+  const bool in_new_directory =
+      !state.DirectoriesToShow.empty() ||
+      state.ShownDirectories.contains(
+          OutputKey(DriveAndDirectory(output_path, context.path_style)));
+  if (!in_new_directory && !platform::SaveWouldBegin(output_path, &error))
     return {Ending::kNotSaved, error};
   if (const std::optional<std::uint32_t> key =
           UnspellableUsed(source_path, tables, encoding, context, error))
     return {Ending::kNotSaved, {platform::Error::kUnspellable, *key}};
   if (error.kind != platform::Error::kNone) return {Ending::kNotLoaded, error};
+  for (std::string& dir : state.DirectoriesToShow) {
+    context.console.Write("\nNew directory: " + dir + "\n");
+    state.ShownDirectories.insert(OutputKey(std::move(dir)));
+  }
+  state.DirectoriesToShow.clear();
   if (!ShowChanges(source_path, output_path, long_lines, tables, encoding,
                    state, context, changes, error))
     return {Ending::kNotLoaded, error};

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/console.h"
 #include "platform/platform.h"
@@ -53,6 +54,11 @@ struct RunState {
   // A dry run's output directories (as OutputKey names them) that a real
   // run would have made by now; a save into one would begin.
   std::set<std::string> ShownDirectories;
+  // The directories, outermost first, that a real run would make for the
+  // file at hand and has not yet: a dry run shows them just before the
+  // file's changes, once its save would begin, as a real run keeps no
+  // directory that no file goes into.
+  std::vector<std::string> DirectoriesToShow;
 };
 
 // What the run takes from its surroundings, and what it keeps from file

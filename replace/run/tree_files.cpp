@@ -103,10 +103,11 @@ void OutputDirectories::MakeFor(const FilePair& file) {
     Complain(context_.console, dir, platform::ErrorText(error));
 }
 
-void ShowNewDirectories(const std::string& output_path,
+void NoteNewDirectories(const std::string& output_path,
                         const std::string& output_dir, RunState& state,
                         Context& context) {
-  std::vector<std::string> missing;
+  std::vector<std::string>& missing = state.DirectoriesToShow;
+  missing.clear();
   for (std::string dir = OutputDirectoryOf(output_path, context);
        dir.size() > output_dir.size() &&
        !state.ShownDirectories.contains(OutputKey(dir)) &&
@@ -114,14 +115,13 @@ void ShowNewDirectories(const std::string& output_path,
        dir = Parent(dir, context)) {
     // Something else in the way: the real run's save fails, and so does
     // the dry run's.
-    if (platform::OutputExists(dir.substr(0, dir.size() - 1))) return;
-    missing.push_back(dir);
+    if (platform::OutputExists(dir.substr(0, dir.size() - 1))) {
+      missing.clear();
+      return;
+    }
+    missing.insert(missing.begin(), dir);
   }
-  if (missing.empty() || !platform::DirectoryExists(output_dir)) return;
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    context.console.Write("\nNew directory: " + *it + "\n");
-    state.ShownDirectories.insert(OutputKey(*it));
-  }
+  if (!platform::DirectoryExists(output_dir)) missing.clear();
 }
 
 }  // namespace textswap

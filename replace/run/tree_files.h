@@ -54,10 +54,10 @@ class OutputDirectories {
   std::vector<std::string> made_;  // outermost first
 };
 
-// In a dry run: shows a line for each directory below `output_dir` that
-// the real run would make for `output_path`, the first time it would, and
-// notes it in ShownDirectories.
-void ShowNewDirectories(const std::string& output_path,
+// In a dry run: puts into DirectoriesToShow each directory below
+// `output_dir` that the real run would make for `output_path` and that no
+// file before has gone into.
+void NoteNewDirectories(const std::string& output_path,
                         const std::string& output_dir, RunState& state,
                         Context& context);
 
