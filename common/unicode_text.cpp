@@ -1,5 +1,6 @@
 #include "common/unicode_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace common {
@@ -59,38 +60,13 @@ char* PutUnit(std::uint16_t unit, bool big_endian, char* o) {
   return o + 2;
 }
 
-// Writes `c` as UTF-8 (a surrogate in its three-byte form) at `o`; returns
-// past it.
-char* PutUtf8(char32_t c, char* o) {
-  if (c < 0x80) {
-    *o++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *o++ = static_cast<char>(0xC0 | (c >> 6));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *o++ = static_cast<char>(0xE0 | (c >> 12));
-    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *o++ = static_cast<char>(0xF0 | (c >> 18));
-    *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return o;
-}
-
 // Writes the units of one whole sequence at `o`; returns past them.
 char* PutSequence(std::string_view sequence, bool big_endian, char* o) {
-  const char32_t c = CodePointOf(sequence);
-  if (c < 0x10000) return PutUnit(std::uint16_t(c), big_endian, o);
-  o = PutUnit(std::uint16_t(0xD800 + ((c - 0x10000) >> 10)), big_endian, o);
-  return PutUnit(std::uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)), big_endian,
-                 o);
+  char16_t units[2];
+  const std::size_t count = UnitsOf(CodePointOf(sequence), units);
+  for (std::size_t k = 0; k < count; ++k) o = PutUnit(units[k], big_endian, o);
+  return o;
 }
-
-bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 }  // namespace
 
@@ -193,28 +169,12 @@ std::size_t Utf16Decoder::Feed(std::string_view bytes, char* out) {
   const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
   const std::size_t n = bytes.size();
   char* o = out;
-  const auto take = [&](std::uint16_t unit) {
-    if (high_ != 0) {
-      const std::uint16_t high = high_;
-      high_ = 0;
-      if (IsLowSurrogate(unit)) {
-        o = PutUtf8(0x10000 + ((char32_t(high) - 0xD800) << 10) +
-                        (char32_t(unit) - 0xDC00),
-                    o);
-        return;
-      }
-      o = PutUtf8(high, o);
-    }
-    if (IsHighSurrogate(unit))
-      high_ = unit;
-    else
-      o = PutUtf8(unit, o);
-  };
   std::size_t i = 0;
   if (has_odd_ && n > 0) {
     has_odd_ = false;
-    take(big_endian_ ? std::uint16_t(odd_ << 8 | p[0])
-                     : std::uint16_t(p[0] << 8 | odd_));
+    const char16_t unit =
+        big_endian_ ? char16_t(odd_ << 8 | p[0]) : char16_t(p[0] << 8 | odd_);
+    o = units_.Take(unit, o);
     i = 1;
   }
   // Runs of ASCII, four units at a time.
@@ -222,7 +182,7 @@ std::size_t Utf16Decoder::Feed(std::string_view bytes, char* out) {
       big_endian_ ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
   const int low = big_endian_ ? 8 : 0;  // where each unit's low byte sits
   for (; i + 2 <= n; i += 2) {
-    while (high_ == 0 && i + 8 <= n) {
+    while (!units_.Waiting() && i + 8 <= n) {
       std::uint64_t word;
       std::memcpy(&word, p + i, sizeof word);
       if ((word & not_ascii) != 0) break;
@@ -231,12 +191,12 @@ std::size_t Utf16Decoder::Feed(std::string_view bytes, char* out) {
       i += 8;
     }
     if (i + 2 > n) break;
-    const std::uint16_t unit = big_endian_ ? std::uint16_t(p[i] << 8 | p[i + 1])
-                                           : std::uint16_t(p[i + 1] << 8 | p[i]);
-    if (unit < 0x80 && high_ == 0)
+    const char16_t unit = big_endian_ ? char16_t(p[i] << 8 | p[i + 1])
+                                      : char16_t(p[i + 1] << 8 | p[i]);
+    if (unit < 0x80 && !units_.Waiting())
       *o++ = static_cast<char>(unit);
     else
-      take(unit);
+      o = units_.Take(unit, o);
   }
   if (i < n) {
     odd_ = p[i];
@@ -246,8 +206,10 @@ std::size_t Utf16Decoder::Feed(std::string_view bytes, char* out) {
 }
 
 bool Utf16Decoder::Finish(std::string& out) {
-  if (high_ != 0) AppendUtf8(high_, out);
-  high_ = 0;
+  const std::size_t old = out.size();
+  out.resize(old + 3);
+  out.resize(
+      static_cast<std::size_t>(units_.Finish(out.data() + old) - out.data()));
   return !has_odd_;
 }
 
