@@ -6,13 +6,14 @@
 #include "launcher/launcher.h"
 #include "platform/platform.h"
 #include "platform/start_hidden.h"
+#include "platform/std_console.h"
 
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args =
         platform::CommandLineArguments(argc, argv);
     // No iostreams: they would triple the size of the program.
-    common::StdConsole console;
+    platform::StdConsole console;
     const int code = quietrun::RunLauncher(
         args, console,
         [](const std::vector<std::string>& command, platform::Error* error) {

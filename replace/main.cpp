@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "platform/std_console.h"
 #include "replace/engine/case_map.h"
 #include "replace/run/ask_user.h"
 #include "replace/run/driver.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   try {
     platform::PrepareHeapForFiles();
     platform::PrepareProcessForSaves();
-    common::StdConsole console;
+    platform::StdConsole console;
     const common::LeadBytes lead_bytes = platform::ReadLeadBytes();
     const textswap::CaseMap case_map(platform::UpperCaseInPlace, lead_bytes);
     textswap::Context context{console, case_map, lead_bytes,
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     return code;
   } catch (const textswap::RewriteFailure& failure) {
     // The file's name is the program's text, for the console to show.
-    common::StdConsole console;
+    platform::StdConsole console;
     console.WriteError(
         std::string("textswapc: out of memory while rewriting ") +
         failure.what());

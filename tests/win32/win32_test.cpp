@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "platform/std_console.h"
 #include "test_support/child_process.h"
 #include "test_support/expected_texts.h"
 #include "test_support/save_file.h"
@@ -813,7 +814,7 @@ TEST(ConsoleOrFile, EachStreamGetsTheWriterOfWhatItIs) {
     int error;
   };
   const auto write_all = [] {
-    common::StdConsole console;
+    platform::StdConsole console;
     console.Write(
         "\xC3\x84rger \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 ");
     console.WriteFileText("\xC4", common::TextEncoding::kAnsi);

@@ -1,33 +1,27 @@
+#include "platform/std_console.h"
+
 #include <cerrno>
 #include <cstdio>
 
-#include "common/console.h"
 #include "platform/platform.h"
 
-namespace common {
+namespace platform {
 
-using platform::StandardStream;
-
-void WriteReason(Console& console, std::string_view tool, std::string_view what,
-                 std::string_view why) {
-  std::string line(tool);
-  line.append(": ").append(what).append(": ").append(why);
-  console.WriteError(line);
-}
+using common::TextEncoding;
 
 StdConsole::StdConsole()
-    : output_is_console_(platform::IsConsole(StandardStream::kOutput)),
-      error_is_console_(platform::IsConsole(StandardStream::kError)),
-      input_is_console_(platform::IsConsole(StandardStream::kInput)) {}
+    : output_is_console_(IsConsole(StandardStream::kOutput)),
+      error_is_console_(IsConsole(StandardStream::kError)),
+      input_is_console_(IsConsole(StandardStream::kInput)) {}
 
 void StdConsole::Put(std::string_view text, TextEncoding encoding) {
   if (output_is_console_) {
-    if (!platform::WriteToConsole(StandardStream::kOutput, text, encoding) &&
+    if (!WriteToConsole(StandardStream::kOutput, text, encoding) &&
         output_error_ == 0)
       output_error_ = EIO;
     return;
   }
-  const std::string bytes = platform::BytesForFile(text, encoding);
+  const std::string bytes = BytesForFile(text, encoding);
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() &&
       output_error_ == 0)
     output_error_ = errno != 0 ? errno : EIO;
@@ -48,7 +42,7 @@ void StdConsole::Flush() {
 
 std::optional<std::string> StdConsole::ReadLine() {
   Flush();
-  if (input_is_console_) return platform::ReadConsoleLine();
+  if (input_is_console_) return ReadConsoleLine();
   std::string line;
   bool read_any = false;
   for (int c; (c = std::getchar()) != EOF;) {
@@ -63,7 +57,7 @@ std::optional<std::string> StdConsole::ReadLine() {
 void StdConsole::WaitForEnter() {
   Flush();
   if (input_is_console_) {
-    platform::ReadConsoleLine();
+    ReadConsoleLine();
     return;
   }
   std::getchar();
@@ -73,11 +67,10 @@ void StdConsole::WriteError(std::string_view line) {
   // Standard output first, so that the line comes after what it explains.
   Flush();
   if (error_is_console_ &&
-      platform::WriteToConsole(StandardStream::kError, std::string(line) + "\n",
-                               TextEncoding::kProgram))
+      WriteToConsole(StandardStream::kError, std::string(line) + "\n",
+                     TextEncoding::kProgram))
     return;
-  const std::string bytes =
-      platform::BytesForFile(line, TextEncoding::kProgram);
+  const std::string bytes = BytesForFile(line, TextEncoding::kProgram);
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -88,4 +81,4 @@ int StdConsole::FinishOutput() {
   return output_error_ == EPIPE ? 0 : output_error_;
 }
 
-}  // namespace common
+}  // namespace platform
