@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "replace/engine/rewrite.h"
-#include "replace/run/process_file.h"
+#include "replace/run/rewrite_file.h"
 #include "replace/run/text_input.h"
 
 namespace textswap {
