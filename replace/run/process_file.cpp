@@ -41,8 +41,6 @@ Ending LoadAskAndSave(const std::string& source_path,
 Ending SaveWithRoom(const std::string& source_path, Context& context,
                     const std::function<Ending()>& attempt);
 
-// Asked only where the output exists and not every file is rewritten:
-// the caller has found both.
 int OverwriteQuestion(const std::string& output_path, RunState& state,
                       Context& context);
 int AskAfterFailedLoad(const std::string& source_path,
@@ -376,6 +374,8 @@ constexpr std::string_view kRuler = "--------------------------";  // 26
 
 int OverwriteQuestion(const std::string& output_path, RunState& state,
                       Context& context) {
+  if (!platform::OutputExists(output_path)) return ResultYes;
+  if (state.RewriteAll) return ResultYes;
   std::string answer = state.Silent ? "N" : "?";
   const std::string text = "\n File \"" + output_path +
                            "\" already exists.\n Rewrite it (y-Yes, a-All, "
