@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/unicode_text.h"
 #include "replace/engine/case_folding.h"
 
 namespace textswap {
@@ -64,7 +65,7 @@ const FoldTable& LooseFold() {
 
 std::string Utf8Of(char32_t code) {
   std::string bytes;
-  AppendUtf8(code, bytes);
+  common::AppendUtf8(code, bytes);
   return bytes;
 }
 
@@ -129,7 +130,7 @@ std::vector<Character> CharactersOf(std::string_view search, bool ignore_case) {
 
 bool BytesAgreeWithCharacters(std::string_view search,
                               const MatchRules& rules) {
-  return !rules.ignore_case && IsUtf8(search) &&
+  return !rules.ignore_case && common::IsValidUtf8(search) &&
          (!rules.words_only || rules.wide_dividers.empty());
 }
 
@@ -147,7 +148,7 @@ CharacterPattern::CharacterPattern(std::string_view search,
   }
   pattern_ = Pattern(rules.ignore_case ? FoldCase(search) : std::string(search),
                      nullptr, TextKind::kUtf8);
-  check_ends_ = !IsUtf8(search);
+  check_ends_ = !common::IsValidUtf8(search);
 }
 
 namespace {

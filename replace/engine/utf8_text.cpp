@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/unicode_text.h"
 #include "replace/engine/case_folding.h"
 
 namespace textswap {
@@ -49,26 +50,6 @@ char32_t CodeOf(const unsigned char* at, std::size_t size) {
 
 const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
-}
-
-std::size_t EncodedSize(char32_t code) {
-  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-}
-
-// Writes the UTF-8 form of `code` at `to`; returns its size.
-std::size_t Encode(char32_t code, char* to) {
-  const std::size_t size = EncodedSize(code);
-  if (size == 1) {
-    to[0] = static_cast<char>(code);
-    return 1;
-  }
-  static constexpr unsigned char kLeadMark[] = {0, 0, 0xC0, 0xE0, 0xF0};
-  for (std::size_t i = size - 1; i > 0; --i) {
-    to[i] = static_cast<char>(0x80 | (code & 0x3F));
-    code >>= 6;
-  }
-  to[0] = static_cast<char>(kLeadMark[size] | code);
-  return size;
 }
 
 // ASCII upper-case letters of a word of eight bytes below 0x80 made lower
@@ -120,20 +101,6 @@ bool StartsCharacter(std::string_view text, std::size_t pos) {
   return true;
 }
 
-bool IsUtf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char c = DecodeAt(text, pos);
-    if (c.opaque) return false;
-    pos += c.size;
-  }
-  return true;
-}
-
-void AppendUtf8(char32_t code, std::string& out) {
-  char bytes[4];
-  out.append(bytes, Encode(code, bytes));
-}
-
 void FoldedText::Fold(std::string_view text) {
   shifts_.clear();
   // A fold grows a character by half at most (two bytes to three), and
@@ -166,8 +133,9 @@ void FoldedText::Fold(std::string_view text) {
       out[o++] = static_cast<char>(in[i++]);
       continue;
     }
-    const std::size_t folded_size =
-        Encode(SimpleFold(CodeOf(in + i, size)), out + o);
+    char* const to = out + o;
+    const std::size_t folded_size = static_cast<std::size_t>(
+        common::PutUtf8(SimpleFold(CodeOf(in + i, size)), to) - to);
     i += size;
     o += folded_size;
     if (folded_size != size) shifts_.push_back({o, i});

@@ -28,12 +28,6 @@ Utf8Char DecodeBefore(std::string_view text, std::size_t pos);
 // Whether a character starts at text[pos]; the end counts as a start.
 bool StartsCharacter(std::string_view text, std::size_t pos);
 
-// Whether `text` is well-formed UTF-8 throughout.
-bool IsUtf8(std::string_view text);
-
-// Appends the UTF-8 form of code point `code`.
-void AppendUtf8(char32_t code, std::string& out);
-
 // A text with every character case-folded, and where its positions lie in
 // the text it was made from. The folded text has the same characters in
 // the same order, opaque ones as they were, but a character's fold may be
