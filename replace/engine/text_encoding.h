@@ -1,5 +1,5 @@
 // How a file's bytes are taken as text: which encoding they are in, and
-// the transcoding between UTF-16 and the UTF-8 that the engine reads.
+// what the engine is given for each (common/unicode_text.h transcodes).
 //
 // What the engine is given, by the kind of text:
 //   kAnsi  the bytes of the ANSI code page (POSIX: the locale's 8-bit
