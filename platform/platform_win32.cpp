@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/directory_entries_win32.h"
-#include "platform/growing_call_win32.h"
+#include "platform/full_path_win32.h"
 #include "platform/ini_parser.h"
 #include "platform/platform.h"
 #include "platform/wide_text_win32.h"
@@ -52,17 +52,6 @@ std::wstring DirectoryOf(const std::wstring& path) {
   if (sep != std::wstring::npos) return path.substr(0, sep + 1);
   if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
   return std::wstring();
-}
-
-// The longest path the file functions take without the "\\?\" prefix, its
-// NUL not counted, in UTF-16 units: the limit of the ANSI functions too,
-// which translate a path to UTF-16 first.
-constexpr size_t kPathMax = MAX_PATH - 1;
-
-std::wstring FullPath(const std::wstring& path) {
-  return GrowingCall(MAX_PATH, [&path](wchar_t* buf, DWORD size) {
-    return ::GetFullPathNameW(path.c_str(), size, buf, nullptr);
-  });
 }
 
 // Temporary names: at most this long, tried this many times.

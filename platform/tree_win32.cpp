@@ -3,16 +3,12 @@
 #include <string_view>
 
 #include "platform/directory_entries_win32.h"
-#include "platform/growing_call_win32.h"
+#include "platform/full_path_win32.h"
 #include "platform/platform.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
 namespace {
-
-// The longest path the ANSI file functions take, its NUL not counted, in
-// UTF-16 units.
-constexpr std::size_t kAnsiPathMax = MAX_PATH - 1;
 
 // A walk enters none of these: a link or junction may lead back up the
 // tree, and hidden and system folders are the system's or a tool's own.
@@ -50,10 +46,7 @@ std::string ResolvedDirectory(const std::string& dir) {
   const std::optional<std::wstring> wide =
       WideFromUtf8(dir.empty() ? "." : dir);
   if (!wide) return dir;
-  std::string path =
-      Utf8FromWide(GrowingCall(MAX_PATH, [&wide](wchar_t* buf, DWORD size) {
-        return ::GetFullPathNameW(wide->c_str(), size, buf, nullptr);
-      }));
+  std::string path = Utf8FromWide(FullPath(*wide));
   if (path.empty()) return dir;
   if (path.back() != '\\') path += '\\';
   return path;
@@ -66,12 +59,8 @@ std::vector<std::string> FindSubdirectories(const std::string& dir,
   if (!search) return names;
   // The limit is the full path's: a relative one under it may still be
   // too long, and the search would then find nothing rather than fail.
-  const std::wstring full =
-      GrowingCall(MAX_PATH, [&search](wchar_t* buf, DWORD size) {
-        return ::GetFullPathNameW(search->c_str(), size, buf, nullptr);
-      });
-  if (search->size() > kAnsiPathMax || full.empty() ||
-      full.size() > kAnsiPathMax) {
+  const std::wstring full = FullPath(*search);
+  if (search->size() > kPathMax || full.empty() || full.size() > kPathMax) {
     Report(error, {Error::kSystem, ERROR_FILENAME_EXCED_RANGE});
     return names;
   }
