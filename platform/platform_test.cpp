@@ -28,12 +28,7 @@ using test_support::ReadFileBytes;
 using test_support::SaveFileAtomic;
 using test_support::WriteFileBytes;
 using Names = std::vector<std::string>;
-
-#ifdef _WIN32
-constexpr char kSep[] = "\\";
-#else
-constexpr char kSep[] = "/";
-#endif
+using test_support::kSeparator;
 
 Names Sorted(Names names) {
   std::sort(names.begin(), names.end());
@@ -118,7 +113,7 @@ TEST_F(PlatformTest, FindFilesYieldsMatchingPlainFilesWithoutRegardToCase) {
       {d + "A.TXT", {"a.txt"}},
       {d + "d.txt", {}},
       {d + "none*", {}},
-      {d + "missing" + kSep + "*", {}},
+      {d + "missing" + kSeparator + "*", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -140,7 +135,7 @@ TEST_F(PlatformTest, OutputExistsForAnyFileButNotADirectory) {
       {read_only, true},
       {MakeDir("sub"), false},
       {dir_.Join("missing.txt"), false},
-      {dir_.Join("missing") + kSep + "a.txt", false},
+      {dir_.Join("missing") + kSeparator + "a.txt", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -183,7 +178,7 @@ TEST_F(PlatformTest, StampTellsTheSameFileHoweverItIsSpelled) {
   Put("d.txt", "Mr\n");
   const auto stamp = StampFile(path);
   ASSERT_TRUE(stamp);
-  const auto dotted = StampFile(dir_.path() + "." + kSep + "c.txt");
+  const auto dotted = StampFile(dir_.path() + "." + kSeparator + "c.txt");
   ASSERT_TRUE(dotted);
   EXPECT_EQ(dotted->id, stamp->id);
   EXPECT_EQ(stamp->size, 3u);
@@ -388,7 +383,8 @@ TEST_F(PlatformTest, SaveRefusesADirectoryAndAMissingDirectory) {
   const std::string sub = MakeDir("sub");
   EXPECT_FALSE(SaveFileAtomic(sub, "x"));
   EXPECT_TRUE(fs::is_directory(sub));
-  EXPECT_FALSE(SaveFileAtomic(dir_.Join("missing") + kSep + "a.txt", "x"));
+  EXPECT_FALSE(
+      SaveFileAtomic(dir_.Join("missing") + kSeparator + "a.txt", "x"));
   EXPECT_EQ(ListDirectory(dir_.path()), Names{"sub"});
 }
 
@@ -510,7 +506,7 @@ TEST(PlatformErrors, UnspellableNamesTheKeyAndTheCodePage) {
 
 TEST_F(PlatformTest, FailuresSayWhy) {
   const std::string sub = MakeDir("sub");
-  const std::string missing_dir = dir_.Join("missing") + kSep + "a.txt";
+  const std::string missing_dir = dir_.Join("missing") + kSeparator + "a.txt";
   Error error;
   EXPECT_FALSE(LoadFile(dir_.Join("missing.txt"), &error));
   EXPECT_EQ(error.kind, Error::kSystem);
@@ -567,10 +563,10 @@ TEST_F(PlatformTest, FailuresSayWhy) {
 TEST_F(PlatformTest, SaveWouldBeginAsBeginSaveDoesAndMakesNothing) {
   MakeDir("sub");
   Put("old.txt", "old\n");
-  std::vector<std::string> paths = {dir_.Join("new.txt"), dir_.Join("old.txt"),
-                                    dir_.Join("sub"),
-                                    dir_.Join("missing") + kSep + "a.txt",
-                                    dir_.Join("old.txt") + kSep + "a.txt"};
+  std::vector<std::string> paths = {
+      dir_.Join("new.txt"), dir_.Join("old.txt"), dir_.Join("sub"),
+      dir_.Join("missing") + kSeparator + "a.txt",
+      dir_.Join("old.txt") + kSeparator + "a.txt"};
 #ifdef _WIN32
   const struct {
     const char* name;
@@ -614,20 +610,22 @@ TEST_F(PlatformTest, AListingTellsAMissingDirectoryAndAFailureFromNoMatch) {
   const Case cases[] = {
       {"no match", dir_.Join("*.nomatch"), Error::kNone},
       // No directory is named by a wildcard.
-      {"a wildcard directory", dir_.Join("*") + kSep + "a.txt", Error::kNone},
-      {"a one-character wildcard directory", dir_.Join("?") + kSep + "*.txt",
+      {"a wildcard directory", dir_.Join("*") + kSeparator + "a.txt",
        Error::kNone},
-      {"a wildcard further up", dir_.path() + "*" + kSep + "x" + kSep + "a.txt",
+      {"a one-character wildcard directory",
+       dir_.Join("?") + kSeparator + "*.txt", Error::kNone},
+      {"a wildcard further up",
+       dir_.path() + "*" + kSeparator + "x" + kSeparator + "a.txt",
        Error::kNone},
-      {"a missing directory", dir_.Join("missing") + kSep + "*.txt",
+      {"a missing directory", dir_.Join("missing") + kSeparator + "*.txt",
        Error::kNoDirectory},
       {"a missing directory, no wildcard",
-       dir_.Join("missing") + kSep + "a.txt", Error::kNoDirectory},
-      {"a file in the directory's place", dir_.Join("a.txt") + kSep + "*.txt",
-       Error::kNoDirectory},
+       dir_.Join("missing") + kSeparator + "a.txt", Error::kNoDirectory},
+      {"a file in the directory's place",
+       dir_.Join("a.txt") + kSeparator + "*.txt", Error::kNoDirectory},
       // A directory name longer than any file system takes.
-      {"a name too long", dir_.Join(std::string(300, 'd')) + kSep + "*.txt",
-       Error::kSystem},
+      {"a name too long",
+       dir_.Join(std::string(300, 'd')) + kSeparator + "*.txt", Error::kSystem},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

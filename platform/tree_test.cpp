@@ -19,12 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
-
-#ifdef _WIN32
-constexpr char kSep[] = "\\";
-#else
-constexpr char kSep[] = "/";
-#endif
+using test_support::kSeparator;
 
 class TreeTest : public ::testing::Test {
  protected:
@@ -64,20 +59,22 @@ TEST_F(TreeTest, SubdirectoriesLeaveOutFilesLinksAndHiddenOnes) {
 
 TEST_F(TreeTest, AMissingDirectoryHasNoSubdirectoriesAndNoFailure) {
   Error error;
-  EXPECT_EQ(FindSubdirectories(dir_.Join("gone") + kSep, &error), Names{});
-  EXPECT_EQ(error.kind, Error::kNone);
-  EXPECT_EQ(FindSubdirectories(dir_.Join(std::string(300, 'd')) + kSep, &error),
+  EXPECT_EQ(FindSubdirectories(dir_.Join("gone") + kSeparator, &error),
             Names{});
+  EXPECT_EQ(error.kind, Error::kNone);
+  EXPECT_EQ(
+      FindSubdirectories(dir_.Join(std::string(300, 'd')) + kSeparator, &error),
+      Names{});
   EXPECT_EQ(error.kind, Error::kSystem);
 }
 
 TEST_F(TreeTest, MakeDirectoriesMakesTheMissingOnesOutermostFirst) {
   MakeDir("have");
-  const std::string a = dir_.Join("have") + kSep + "a";
-  const std::string b = a + kSep + "b";
+  const std::string a = dir_.Join("have") + kSeparator + "a";
+  const std::string b = a + kSeparator + "b";
   std::vector<std::string> made;
   Error error;
-  ASSERT_TRUE(MakeDirectories(b + kSep, made, &error));
+  ASSERT_TRUE(MakeDirectories(b + kSeparator, made, &error));
   EXPECT_EQ(made, (Names{a, b}));
   EXPECT_TRUE(fs::is_directory(b));
   made.clear();
@@ -85,19 +82,19 @@ TEST_F(TreeTest, MakeDirectoriesMakesTheMissingOnesOutermostFirst) {
   EXPECT_EQ(made, Names{});
 
   EXPECT_FALSE(RemoveEmptyDirectory(a));
-  EXPECT_TRUE(RemoveEmptyDirectory(b + kSep));
+  EXPECT_TRUE(RemoveEmptyDirectory(b + kSeparator));
   EXPECT_TRUE(RemoveEmptyDirectory(a));
   EXPECT_FALSE(fs::exists(a));
 }
 
 TEST_F(TreeTest, MakeDirectoriesStopsAtAFileInTheWay) {
   const std::string a = MakeDir("a");
-  const std::string file = a + kSep + "file";
+  const std::string file = a + kSeparator + "file";
   EXPECT_TRUE(test_support::WriteFileBytes(file, "x"));
   std::vector<std::string> made;
   Error error;
-  EXPECT_FALSE(
-      MakeDirectories(file + kSep + "b" + kSep + "c" + kSep, made, &error));
+  EXPECT_FALSE(MakeDirectories(
+      file + kSeparator + "b" + kSeparator + "c" + kSeparator, made, &error));
   EXPECT_EQ(error.kind, Error::kSystem);
   EXPECT_EQ(made, Names{});
   EXPECT_EQ(test_support::ReadFileBytes(file), "x");

@@ -9,6 +9,13 @@
 
 namespace test_support {
 
+// The platform's separator, the one path() ends in.
+#ifdef _WIN32
+inline constexpr char kSeparator[] = "\\";
+#else
+inline constexpr char kSeparator[] = "/";
+#endif
+
 class TempDir {
  public:
   TempDir();
